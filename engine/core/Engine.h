@@ -54,6 +54,9 @@ public:
 
   void addSystem(EngineSystem* system, int priority);
   void removeSystem(EngineSystem* system);
+  template <typename F> void forEachSystem(F&& f) {
+    for (auto& entry : systems_) f(*entry.second);
+  }
 
   // One whole frame; realDeltaSeconds is the real time since the previous frame
   // (headless runs pass 1 / target frame rate).

@@ -7,6 +7,9 @@ namespace duskrun {
 class EngineSystem {
 public:
   virtual ~EngineSystem() = default;
+  // Each event the platform layer read this frame, before input(); on desktop an
+  // SDL_Event*. Back ends cast it; nothing above them ever sees one.
+  virtual void platformEvent(const void* nativeEvent) { (void)nativeEvent; }
   // Start of the frame: poll devices, deliver input callbacks.
   virtual void input() {}
   // Inside each physics step, after the per-step hooks: bring bodies in line with
