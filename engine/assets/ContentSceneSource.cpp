@@ -40,6 +40,8 @@ public:
     return true;
   }
 
+  bool usable() const override { return step_ == 0 || doc_ != nullptr; }
+
   std::string name() const override {
     if (doc_ && doc_->contains("name") && (*doc_)["name"].is_string()) return (*doc_)["name"].get<std::string>();
     return path_;

@@ -6,6 +6,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
+
 namespace duskrun {
 namespace {
 
@@ -17,17 +19,16 @@ struct Build {
   std::vector<std::function<void()>> deferred;
 };
 
-void report(Build& build, const std::string& file, const std::string& field, const std::string& reason) {
+void report([[maybe_unused]] Build& build, const std::string& file, const std::string& field, const std::string& reason) {
   std::string line = file + ": " + field + ": " + reason;
   logError(line);
   Content::instance().errorSink().push_back(line);
-  if (build.errors) build.errors->push_back(line);
 }
 
 FieldContext contextFor(Build& build, const std::string& file, SceneObject* root) {
   FieldContext context;
   context.file = file;
-  context.errors = build.errors ? build.errors : &Content::instance().errorSink();
+  context.errors = &Content::instance().errorSink();
   context.root = root;
   context.deferred = &build.deferred;
   return context;
@@ -196,6 +197,7 @@ SceneObject* buildNode(Build& build, const nlohmann::json& node, SceneObject* pa
 SceneObject* instantiateImpl(World& world, const nlohmann::json& node, const std::string& file,
                              const InstantiateOptions& options) {
   Build build{world, options.errors, {}};
+  const size_t errorsBefore = Content::instance().errors().size();
   SceneObject* root = nullptr;
   {
     World::BuildScope scope(world);
@@ -210,6 +212,10 @@ SceneObject* instantiateImpl(World& world, const nlohmann::json& node, const std
       // References are resolved on the whole tree, overrides included, before any hook runs.
       for (auto& resolve : build.deferred) resolve();
     }
+  }
+  if (options.errors) {
+    const auto& all = Content::instance().errors();
+    options.errors->insert(options.errors->end(), all.begin() + static_cast<long>(std::min(errorsBefore, all.size())), all.end());
   }
   return root;
 }

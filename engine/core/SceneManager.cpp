@@ -41,6 +41,14 @@ void SceneManager::update() {
   float progress = pending_->advance();
   // 0.9 means "ready, waiting for permission", as loading screens expect.
   load_->progress = progress >= 1.0f ? 0.9f : progress * 0.9f;
+  if (progress >= 1.0f && !pending_->usable()) {
+    logError("scene ", load_->buildIndex, " (", pending_->name(), ") cannot be loaded; staying in the current scene");
+    load_->failed = true;
+    load_->isDone = true;
+    pending_.reset();
+    load_.reset();
+    return;
+  }
   if (progress < 1.0f || !load_->allowSceneActivation) return;
 
   // The old scene goes first, so singletons of the new one find INSTANCE empty.

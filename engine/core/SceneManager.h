@@ -18,6 +18,9 @@ public:
   virtual float advance() = 0;
   // Builds the scene's objects into the world under `sceneId`. False on failure.
   virtual bool activate(World& world, int sceneId) = 0;
+  // False once preparing found the scene unusable: the load fails and the current
+  // scene stays.
+  virtual bool usable() const { return true; }
   virtual std::string name() const = 0;
 };
 

@@ -1,0 +1,115 @@
+// The headless runner: its options, and that the same seed and script give the same frames.
+#include "app/GameHost.h"
+#include "app/Options.h"
+#include "engine/assets/Content.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/FileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+
+namespace duskrun {
+namespace {
+
+std::optional<AppOptions> parse(std::vector<const char*> args, std::string& error) {
+  args.insert(args.begin(), "duskrun");
+  return parseOptions(static_cast<int>(args.size()), args.data(), error);
+}
+
+struct OptionCase {
+  std::vector<const char*> args;
+  const char* error; // empty when the arguments are good
+};
+
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, AreCheckedInOnePlace) {
+  std::string error;
+  auto options = parse(GetParam().args, error);
+  if (std::string(GetParam().error).empty()) {
+    EXPECT_TRUE(options) << error;
+  } else {
+    EXPECT_FALSE(options);
+    EXPECT_NE(error.find(GetParam().error), std::string::npos) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Options,
+    ::testing::Values(OptionCase{{"--headless", "--frames", "100", "--dump", "out.json@100"}, ""},
+                      OptionCase{{"--headless", "--dump=out.json@5,10"}, ""},
+                      OptionCase{{"--headless", "--screenshot", "shot.png@60"}, ""},
+                      OptionCase{{"--headless"}, "needs --frames"},
+                      OptionCase{{"--frames", "0"}, "--frames needs a whole number from 1"},
+                      OptionCase{{"--frames", "ten"}, "--frames needs a whole number"},
+                      OptionCase{{"--seed"}, "--seed needs a value"},
+                      OptionCase{{"--dump", "out.json"}, "--dump needs FILE@FRAME"},
+                      OptionCase{{"--dump", "out.json@3,x"}, "--dump needs FILE@FRAME"},
+                      OptionCase{{"--headless=1"}, "takes no value"},
+                      OptionCase{{"--warp"}, "unknown option --warp"},
+                      OptionCase{{"stray"}, "unexpected argument"}));
+
+TEST(Options, DumpFramesAndTheLastOneEndingTheRun) {
+  std::string error;
+  auto options = parse({"--headless", "--dump", "d.json@30,10", "--seed", "7", "--scene", "Demo"}, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->frames, 30);
+  EXPECT_EQ(options->seed, 7u);
+  EXPECT_EQ(options->scene, "Demo");
+  EXPECT_EQ(options->dump->frames, (std::vector<long long>{30, 10}));
+}
+
+class Runner : public ::testing::Test {
+protected:
+  std::filesystem::path dir;
+  void SetUp() override {
+    std::random_device device;
+    dir = std::filesystem::temp_directory_path() / ("duskrun-runner-" + std::to_string(device()));
+    std::filesystem::create_directories(dir);
+    Content::instance().setRoot(DUSKRUN_TEST_CONTENT);
+  }
+  void TearDown() override {
+    DataFolder::set({});
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  nlohmann::json run(const std::string& name, const std::string& seed) {
+    const std::string dump = (dir / (name + ".json")).string() + "@30,120";
+    const std::string data = (dir / "data").string();
+    std::string error;
+    auto options = parse({"--headless", "--frames", "120", "--seed", seed.c_str(), "--data-dir", data.c_str(),
+                          "--dump", dump.c_str()},
+                         error);
+    EXPECT_TRUE(options) << error;
+    EXPECT_EQ(runHeadless(*options), 0);
+    auto text = readFile(dir / (name + ".json"));
+    EXPECT_TRUE(text);
+    return nlohmann::json::parse(text ? *text : "{}");
+  }
+};
+
+TEST_F(Runner, SameSeedSameFramesAndTheSeedMatters) {
+  nlohmann::json a = run("a", "5");
+  nlohmann::json b = run("b", "5");
+  nlohmann::json c = run("c", "6");
+  ASSERT_EQ(a["frames"].size(), 2u);
+  EXPECT_EQ(a["frames"][0]["frame"], 30);
+  EXPECT_EQ(a["frames"][1]["frame"], 120);
+  EXPECT_FALSE(a["frames"][1]["objects"].empty());
+  EXPECT_EQ(a["frames"], b["frames"]);
+  // The demo's fountain draws random spots: another seed puts its sparks elsewhere.
+  EXPECT_NE(a["frames"], c["frames"]);
+}
+
+TEST_F(Runner, AnUnknownSceneFailsClearly) {
+  std::string error;
+  auto options = parse({"--headless", "--frames", "5", "--scene", "Nowhere"}, error);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(runHeadless(*options), 1);
+}
+
+} // namespace
+} // namespace duskrun
