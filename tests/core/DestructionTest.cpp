@@ -36,8 +36,8 @@ public:
 };
 
 TEST(Destruction, IsDeferredToTheEndOfTheFrameAndRunsHooksOnce) {
+  std::vector<std::string> journal; // outlives the engine, whose teardown still reports
   Engine engine;
-  std::vector<std::string> journal;
   SceneObject* victim = engine.world().createObject("victim");
   SceneObject* child = engine.world().createObject("child", victim);
   auto* recorder = child->addComponent<Recorder>(&journal);
@@ -60,8 +60,8 @@ TEST(Destruction, IsDeferredToTheEndOfTheFrameAndRunsHooksOnce) {
 }
 
 TEST(Destruction, ANeverActivatedComponentGetsNoDestroyHook) {
+  std::vector<std::string> journal; // outlives the engine, whose teardown still reports
   Engine engine;
-  std::vector<std::string> journal;
   SceneObject* object = engine.world().createObject("o");
   object->setActive(false);
   object->addComponent<Recorder>(&journal);

@@ -39,8 +39,8 @@ public:
 };
 
 TEST(FrameOrder, EveryPhaseRunsInTheDocumentedOrder) {
+  std::vector<std::string> journal; // outlives the engine, whose teardown still reports
   Engine engine;
-  std::vector<std::string> journal;
   PhaseSystem system(journal);
   engine.addSystem(&system, 0);
   SceneObject* object = engine.world().createObject("o");
@@ -61,8 +61,8 @@ TEST(FrameOrder, EveryPhaseRunsInTheDocumentedOrder) {
 }
 
 TEST(FrameOrder, StartRunsOnceBeforeTheFirstUpdateAndHooksFollowActivation) {
+  std::vector<std::string> journal; // outlives the engine, whose teardown still reports
   Engine engine;
-  std::vector<std::string> journal;
   SceneObject* object = engine.world().createObject("o");
   object->setActive(false);
   object->addComponent<Recorder>(&journal);
@@ -100,8 +100,8 @@ TEST(FrameOrder, TimeScaleZeroFreezesStepsButNotRealTime) {
 }
 
 TEST(Hierarchy, DeactivatingAParentDeactivatesChildrenAndBack) {
+  std::vector<std::string> journal; // outlives the engine, whose teardown still reports
   Engine engine;
-  std::vector<std::string> journal;
   SceneObject* parent = engine.world().createObject("p");
   SceneObject* child = engine.world().createObject("c", parent);
   child->addComponent<Recorder>(&journal, "c");

@@ -137,9 +137,9 @@ TEST(InputScript, ReadsEveryKindOfEventAndReportsBadEntries) {
   ASSERT_EQ(script.at(2).size(), 3u);
   EXPECT_EQ(script.at(2)[0].kind, ScriptedInput::Kind::Press);
   EXPECT_EQ(script.at(2)[0].name, "Jump");
-  EXPECT_EQ(script.at(3)[1].kind, ScriptedInput::Kind::FingerDown);
-  EXPECT_EQ(script.at(3)[1].value, (Vec2{10, 20}));
-  EXPECT_EQ(script.at(3)[1].finger, 1);
+  EXPECT_EQ(script.at(3)[2].kind, ScriptedInput::Kind::FingerDown);
+  EXPECT_EQ(script.at(3)[2].value, (Vec2{10, 20}));
+  EXPECT_EQ(script.at(3)[2].finger, 1);
   EXPECT_TRUE(script.at(4).empty());
 
   EXPECT_FALSE(script.parse(R"({"frames": [{"frame": 0}, {"frame": 1, "fingers": [{"phase": "wiggle"}]}]})",
