@@ -47,7 +47,7 @@ void syncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-bool writeFileAtomic(const std::filesystem::path& path, const std::string& contents) {
+bool writeFileAtomic(const std::filesystem::path& path, const std::string& contents, unsigned mode) {
   std::error_code ec;
   const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::filesystem::create_directories(folder, ec);
@@ -56,7 +56,7 @@ bool writeFileAtomic(const std::filesystem::path& path, const std::string& conte
     return false;
   }
   const auto temp = std::filesystem::path(path.string() + ".tmp");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
   if (fd < 0) {
     logError("cannot write ", temp.string(), ": ", std::strerror(errno));
     return false;

@@ -12,7 +12,8 @@ std::optional<std::string> readFile(const std::filesystem::path& path);
 
 // Writes to a file beside the target, flushes it to disk, then renames it over the
 // target. Creates missing parent folders. Returns false (and logs why) on failure,
-// in which case the old file is untouched.
-bool writeFileAtomic(const std::filesystem::path& path, const std::string& contents);
+// in which case the old file is untouched. New files are private to the player
+// unless `mode` says otherwise (content tools write world-readable files).
+bool writeFileAtomic(const std::filesystem::path& path, const std::string& contents, unsigned mode = 0600);
 
 } // namespace duskrun

@@ -1,0 +1,33 @@
+# Fails when content/sprites/ is not what the tool makes from content/art/ today.
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+execute_process(COMMAND "${TOOL}" --art "${ART}" --out "${SCRATCH}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "duskrun-spritegen failed on ${ART}")
+endif()
+
+set(faults "")
+file(GLOB generated RELATIVE "${SCRATCH}" "${SCRATCH}/*")
+foreach(name IN LISTS generated)
+  if(NOT EXISTS "${COMMITTED}/${name}")
+    string(APPEND faults "\n  missing: ${COMMITTED}/${name}")
+    continue()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${SCRATCH}/${name}" "${COMMITTED}/${name}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    string(APPEND faults "\n  out of date: ${COMMITTED}/${name}")
+  endif()
+endforeach()
+# A sheet whose art file was removed would otherwise linger and still be loaded.
+file(GLOB committed RELATIVE "${COMMITTED}" "${COMMITTED}/*.png" "${COMMITTED}/*.json")
+foreach(name IN LISTS committed)
+  if(NOT EXISTS "${SCRATCH}/${name}")
+    string(APPEND faults "\n  not made by any art file: ${COMMITTED}/${name}")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "content/sprites/ differs from what content/art/ makes;"
+                      " run duskrun-spritegen from the repository root:${faults}")
+endif()
+message(STATUS "content/sprites/ is up to date (${generated})")
