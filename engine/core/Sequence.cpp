@@ -61,6 +61,7 @@ void WaitAwaiter::await_suspend(Sequence::Handle waiting) noexcept {
   task->waitedAtStep = time.stepCount;
   if (kind == WaitKind::ScaledSeconds) task->wakeAt = time.time + seconds;
   else if (kind == WaitKind::RealSeconds) task->wakeAt = time.unscaledTime + seconds;
+  Engine::current().world().enqueue(*task);
 }
 
 } // namespace duskrun

@@ -268,38 +268,47 @@ size_t World::runningSequenceCount() const {
   return n;
 }
 
+void World::enqueue(SequenceTask& task) { waiting_[static_cast<int>(task.wait)].push_back(&task); }
+
 void World::resumeSequences(WaitKind phase) {
   const TimeState& time = engine_.time();
-  const size_t n = tasks_.size();
-  for (size_t i = 0; i < n; ++i) {
-    SequenceTask& task = *tasks_[i];
-    if (task.done || task.stopped || task.running) continue;
-    bool due = false;
-    switch (task.wait) {
-    case WaitKind::NextFrame:
-      due = phase == WaitKind::NextFrame && time.frameCount > task.waitedAtFrame;
-      break;
-    case WaitKind::ScaledSeconds:
-      due = phase == WaitKind::NextFrame && time.frameCount > task.waitedAtFrame && time.time >= task.wakeAt;
-      break;
-    case WaitKind::RealSeconds:
-      due = phase == WaitKind::NextFrame && time.frameCount > task.waitedAtFrame && time.unscaledTime >= task.wakeAt;
-      break;
-    case WaitKind::NextStep:
-      due = phase == WaitKind::NextStep && time.stepCount > task.waitedAtStep;
-      break;
-    case WaitKind::EndOfFrame:
-      due = phase == WaitKind::EndOfFrame;
-      break;
-    case WaitKind::None:
-      break;
+  auto runQueue = [&](WaitKind kind) {
+    auto& queue = waiting_[static_cast<int>(kind)];
+    if (queue.empty()) return;
+    // Sequences that suspend again while this runs join the queue for the next pass.
+    batch_.clear();
+    batch_.swap(queue);
+    for (SequenceTask* task : batch_) {
+      if (task->done || task->stopped || task->wait != kind) continue;
+      bool due = false;
+      switch (kind) {
+      case WaitKind::NextFrame: due = time.frameCount > task->waitedAtFrame; break;
+      case WaitKind::ScaledSeconds: due = time.frameCount > task->waitedAtFrame && time.time >= task->wakeAt; break;
+      case WaitKind::RealSeconds: due = time.frameCount > task->waitedAtFrame && time.unscaledTime >= task->wakeAt; break;
+      case WaitKind::NextStep: due = time.stepCount > task->waitedAtStep; break;
+      case WaitKind::EndOfFrame: due = true; break;
+      case WaitKind::None: break;
+      }
+      if (due) resume(*task);
+      else queue.push_back(task);
     }
-    if (due) resume(task);
+    batch_.clear();
+  };
+  switch (phase) {
+  case WaitKind::NextFrame:
+    runQueue(WaitKind::NextFrame);
+    runQueue(WaitKind::ScaledSeconds);
+    runQueue(WaitKind::RealSeconds);
+    break;
+  case WaitKind::NextStep: runQueue(WaitKind::NextStep); break;
+  case WaitKind::EndOfFrame: runQueue(WaitKind::EndOfFrame); break;
+  default: break;
   }
 }
 
 void World::sweepTasks() {
   if (!tasksDirty_) return;
+  for (auto& queue : waiting_) std::erase_if(queue, [](const SequenceTask* t) { return t->done; });
   std::erase_if(tasks_, [](const std::unique_ptr<SequenceTask>& t) { return t->done && !t->running; });
   tasksDirty_ = false;
 }

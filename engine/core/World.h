@@ -81,6 +81,8 @@ public:
   void cancelScheduled(Component& owner, std::string_view operation);
   bool isScheduled(const Component& owner, std::string_view operation) const;
   size_t runningSequenceCount() const;
+  // A suspended sequence joins the queue of what it waits for.
+  void enqueue(SequenceTask& task);
 
 private:
   struct Scheduled {
@@ -108,6 +110,10 @@ private:
   std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<std::unique_ptr<SequenceTask>> tasks_;
+  // Per wait kind, in the order the sequences suspended; a phase only looks at its own.
+  static constexpr int kWaitKinds = 6;
+  std::vector<SequenceTask*> waiting_[kWaitKinds];
+  std::vector<SequenceTask*> batch_;
   std::vector<Scheduled> scheduled_;
   std::vector<Component*> buildPending_;
   int buildDepth_ = 0;
