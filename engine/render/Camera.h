@@ -1,0 +1,71 @@
+#pragma once
+// An orthographic camera at its object's position. `orthographicSize` is half the
+// view's height in world units; the width follows the aspect of its viewport on the
+// 16:9 reference view. Several cameras draw in order of `depth` (lower first), each
+// into its viewport (normalised, from the bottom-left of the view).
+//
+// Screen positions are pixels of the 1280x720 reference view, origin top-left, y down.
+#include "engine/core/Component.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/DrawList.h"
+
+#include <string>
+#include <vector>
+
+namespace duskrun {
+
+struct ViewportRect {
+  float x = 0.0f;
+  float y = 0.0f;
+  float w = 1.0f;
+  float h = 1.0f;
+};
+
+class Camera : public Component {
+public:
+  float orthographicSize = 5.0f;
+  int depth = 0;
+  ViewportRect viewport{};
+  Color backgroundColor{0.05f, 0.04f, 0.09f, 1.0f};
+  // Fill the viewport with the background colour before drawing.
+  bool clearBackground = true;
+  // Names of the object layers it shows; empty shows every layer.
+  std::vector<std::string> cullingLayers;
+
+  LayerMask cullingMask() const;
+  bool sees(int objectLayer) const { return (cullingMask() >> objectLayer) & 1u; }
+  float aspect() const;
+  Vec2 halfExtents() const { return {orthographicSize * aspect(), orthographicSize}; }
+  Vec2 position() const;
+  // The world rectangle it shows.
+  Bounds view() const;
+  float left() const { return view().min.x; }
+  float right() const { return view().max.x; }
+  float bottom() const { return view().min.y; }
+  float top() const { return view().max.y; }
+  // The viewport on the reference view, in pixels.
+  ScreenRect pixelRect() const;
+  Vec2 worldToScreen(Vec2 world) const;
+  Vec2 screenToWorld(Vec2 screen) const;
+  // World units per reference pixel.
+  float unitsPerPixel() const;
+
+  // Every active camera, by depth (then in the order they were switched on).
+  static std::vector<Camera*> all();
+  // The camera tagged "MainCamera", else the first of all(); null when there is none.
+  static Camera* main();
+
+  void onActivated() override;
+  void onDeactivated() override;
+  void onDestroyed() override;
+
+private:
+  mutable LayerMask mask_ = 0;
+  mutable std::vector<std::string> maskNames_;
+  mutable bool maskReady_ = false;
+  long long order_ = -1;
+};
+
+} // namespace duskrun

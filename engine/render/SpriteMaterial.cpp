@@ -1,0 +1,9 @@
+#include "engine/render/SpriteMaterial.h"
+
+#include "engine/core/TypeRegistry.h"
+
+namespace duskrun {
+
+DUSKRUN_DATA_ASSET(SpriteMaterial) { type.field("flash", &SpriteMaterial::flash); }
+
+} // namespace duskrun
