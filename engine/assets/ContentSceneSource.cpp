@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
+#include <charconv>
+
 namespace duskrun {
 namespace {
 
@@ -78,8 +80,9 @@ std::unique_ptr<PendingScene> ContentSceneSource::begin(int buildIndex) {
 
 int ContentSceneSource::indexOf(const std::string& nameOrPath) const {
   if (!nameOrPath.empty() && nameOrPath.find_first_not_of("0123456789") == std::string::npos) {
-    int index = std::stoi(nameOrPath);
-    return index < sceneCount() ? index : -1;
+    int index = -1;
+    auto [end, error] = std::from_chars(nameOrPath.data(), nameOrPath.data() + nameOrPath.size(), index);
+    return (error == std::errc() && index < sceneCount()) ? index : -1;
   }
   for (size_t i = 0; i < scenes_.size(); ++i) {
     const std::string& path = scenes_[i];

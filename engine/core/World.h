@@ -120,7 +120,6 @@ private:
   int currentScene_ = 1;
   std::uint64_t lastSequenceId_ = 0;
   bool tasksDirty_ = false;
-  bool componentsDirty_ = false;
 };
 
 } // namespace duskrun

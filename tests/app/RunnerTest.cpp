@@ -105,10 +105,13 @@ TEST_F(Runner, SameSeedSameFramesAndTheSeedMatters) {
 }
 
 TEST_F(Runner, AnUnknownSceneFailsClearly) {
-  std::string error;
-  auto options = parse({"--headless", "--frames", "5", "--scene", "Nowhere"}, error);
-  ASSERT_TRUE(options);
-  EXPECT_EQ(runHeadless(*options), 1);
+  // A build index too large for any number type is as unknown as a wrong name.
+  for (const char* scene : {"Nowhere", "99", "99999999999999999999"}) {
+    std::string error;
+    auto options = parse({"--headless", "--frames", "5", "--scene", scene}, error);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(runHeadless(*options), 1) << scene;
+  }
 }
 
 } // namespace
