@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace duskrun::spritegen {
 namespace {
@@ -81,7 +82,8 @@ TEST(CommittedArt, HasEveryFrameAndClipTheGameNeeds) {
   for (const auto& f : generation.files) {
     if (f.name.ends_with(".json")) sheets[f.name] = nlohmann::json::parse(f.bytes);
   }
-  const std::vector<std::pair<std::string, std::size_t>> clipsAtLeast{{"idle", 4}, {"run", 6}, {"jump", 2}, {"fall", 2}};
+  const std::vector<std::pair<std::string, std::size_t>> clipsAtLeast{
+      {"idle", 4}, {"run", 6}, {"jump", 2}, {"fall", 2}, {"wallslide", 2}, {"dash", 2}, {"hook", 2}};
   for (const std::string hero : {"hero0", "hero1"}) {
     ASSERT_TRUE(sheets.count(hero + ".json")) << hero;
     const auto& sheet = sheets[hero + ".json"];
@@ -96,7 +98,8 @@ TEST(CommittedArt, HasEveryFrameAndClipTheGameNeeds) {
     for (const auto& [name, frame] : sheet["frames"].items()) EXPECT_EQ(frame["pivot"], pivot) << name;
   }
   for (const char* tile : {"ground/top", "ground/top_left", "ground/top_right", "ground/left", "ground/right",
-                           "ground/fill", "ground/inner_left", "ground/inner_right", "platform/mid"}) {
+                           "ground/fill", "ground/inner_left", "ground/inner_right", "platform/mid", "wall/fill",
+                           "wall/top", "wall/left", "wall/right"}) {
     const auto& frame = sheets["tiles.json"]["frames"]["tiles/" + std::string(tile)];
     ASSERT_TRUE(frame.is_object()) << tile;
     EXPECT_EQ(frame["w"], 16);
@@ -104,6 +107,65 @@ TEST(CommittedArt, HasEveryFrameAndClipTheGameNeeds) {
   }
   for (const char* layer : {"sky", "mountains", "hills"})
     EXPECT_TRUE(sheets["background.json"]["frames"].contains("background/" + std::string(layer))) << layer;
+
+  // The HUD places these by their pivot: centred, except the prompt, which stands
+  // on its bottom centre above the thing it offers.
+  const auto& ui = sheets["ui.json"]["frames"];
+  for (const char* name : {"bar/frame", "bar/hp", "bar/mana", "portrait/0", "portrait/1", "joystick/ring",
+                           "joystick/knob", "button/bg", "icon/jump", "icon/dash", "icon/attack", "icon/skill1",
+                           "icon/skill2", "icon/skill3", "icon/interact", "prompt/0", "prompt/1"}) {
+    const auto& frame = ui["ui/" + std::string(name)];
+    ASSERT_TRUE(frame.is_object()) << name;
+    const int w = frame["w"], h = frame["h"];
+    const bool prompt = std::string(name).starts_with("prompt/");
+    EXPECT_EQ(frame["pivot"], nlohmann::json::array({w / 2, prompt ? 0 : h / 2})) << name;
+  }
+  // The fill is cut by its amount and laid over the frame's slot, so both bars match
+  // and the frame is larger all round.
+  EXPECT_EQ(ui["ui/bar/hp"]["w"], ui["ui/bar/mana"]["w"]);
+  EXPECT_EQ(ui["ui/bar/hp"]["h"], ui["ui/bar/mana"]["h"]);
+  EXPECT_GT(ui["ui/bar/frame"]["w"].get<int>(), ui["ui/bar/hp"]["w"].get<int>());
+  EXPECT_GT(ui["ui/bar/frame"]["h"].get<int>(), ui["ui/bar/hp"]["h"].get<int>());
+}
+
+// Stages are drawn in the map editor with tiles.png as a tileset of margin 1, spacing
+// 1 and 8 columns, so a tile's id is its place in that grid: every tile must sit on
+// it, and no two tiles may share a cell.
+TEST(CommittedArt, TilesSitOnTheMapEditorGrid) {
+  Generation generation = generateSprites(std::filesystem::path(DUSKRUN_TEST_CONTENT) / "art");
+  ASSERT_TRUE(generation.ok()) << test::allText(generation.errors);
+  nlohmann::json tiles;
+  std::string png;
+  for (const auto& f : generation.files) {
+    if (f.name == "tiles.json") tiles = nlohmann::json::parse(f.bytes);
+    if (f.name == "tiles.png") png = f.bytes;
+  }
+  ASSERT_TRUE(tiles.contains("frames"));
+  // The editor works the column count out of the image width, so the image must be
+  // exactly 8 cells wide and a whole number of cells high.
+  ASSERT_GE(png.size(), 24u);
+  const auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 1 + 8 * 17);
+  EXPECT_EQ((be32(20) - 1) % 17, 0);
+  std::set<int> cells;
+  for (const auto& [name, frame] : tiles["frames"].items()) {
+    const int x = frame["x"], y = frame["y"];
+    EXPECT_EQ(frame["w"], 16) << name;
+    EXPECT_EQ(frame["h"], 16) << name;
+    EXPECT_EQ((x - 1) % 17, 0) << name;
+    EXPECT_EQ((y - 1) % 17, 0) << name;
+    const int column = (x - 1) / 17, row = (y - 1) / 17;
+    EXPECT_LT(column, 8) << name;
+    EXPECT_TRUE(cells.insert(row * 8 + column).second) << name << " shares a cell";
+  }
+  // Ids already used by stages stay where they were.
+  EXPECT_EQ(tiles["frames"]["tiles/ground/fill"]["x"], 1);
+  EXPECT_EQ(tiles["frames"]["tiles/ground/fill"]["y"], 1);
+  EXPECT_EQ(tiles["frames"]["tiles/platform/right"]["x"], 120);
+  EXPECT_EQ(tiles["frames"]["tiles/platform/right"]["y"], 18);
 }
 
 } // namespace
