@@ -13,6 +13,16 @@
 namespace duskrun {
 namespace {
 
+// U+1780..U+17FF in UTF-8: E1 9E 80 .. E1 9F BF.
+bool hasKhmer(const std::string& text) {
+  for (size_t i = 0; i + 2 < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) == 0xE1 &&
+        (static_cast<unsigned char>(text[i + 1]) == 0x9E || static_cast<unsigned char>(text[i + 1]) == 0x9F))
+      return true;
+  return false;
+}
+
+
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255.0f)); }
 
 SDL_Color sdlColor(Color c) { return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)}; }
@@ -379,6 +389,9 @@ void SdlBackend::drawText(const TextItem& item) {
   if (auto it = texts_.find(key); it != texts_.end()) {
     text = &it->second;
   } else {
+    // The shaper needs the script: without it Khmer vowels and subscripts come out as
+    // dotted circles beside their consonants.
+    TTF_SetFontScriptName(f, hasKhmer(item.text) ? "Khmr" : "Zyyy");
     TTF_SetFontWrappedAlign(f, item.align == TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                : item.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                 : TTF_WRAPPED_ALIGN_LEFT);
