@@ -24,6 +24,10 @@ const OptionSpec kOptions[] = {
     {"dump", true, "FILE@F1,F2,...: write the state of every object at those frames"},
     {"screenshot", true, "FILE@F: write a PNG of frame F"},
     {"physics-debug", false, "draw collider outlines"},
+    {"stage", true, "ID: open stage ID straight away (a fresh run)"},
+    {"stage-path", true, "PATH: open the stage template at PATH (e.g. Stage/sandbox)"},
+    {"hero", true, "H: the hero of --stage or --stage-path (0 or 1, default 0)"},
+    {"difficulty", true, "D: 0 Normal (default) or 1 Hard, for --stage or --stage-path"},
     {"help", false, "show this help"},
 };
 
@@ -114,6 +118,8 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
   if (auto it = all.find("data-dir"); it != all.end()) options.dataDir = it->second;
   if (auto it = all.find("content"); it != all.end()) options.contentDir = it->second;
   if (auto it = all.find("scene"); it != all.end()) options.scene = it->second;
+  // A stage opened by id or path plays in the stage scene.
+  if (options.scene.empty() && (all.count("stage") || all.count("stage-path"))) options.scene = "Stage";
   if (auto it = all.find("input"); it != all.end()) options.inputScript = it->second;
   if (auto it = all.find("dump"); it != all.end()) {
     DumpRequest request;

@@ -95,6 +95,8 @@ std::optional<TiledTileset> readTileset(Reader& r, const nlohmann::json& entry, 
   set.tileHeight = r.integer(*body, "tileheight", where, 16);
   set.columns = r.integer(*body, "columns", where, 0);
   set.tileCount = r.integer(*body, "tilecount", where, 0);
+  set.margin = r.integer(*body, "margin", where, 0);
+  set.spacing = r.integer(*body, "spacing", where, 0);
   set.image = r.text(*body, "image", where);
   if (body->contains("tiles") && (*body)["tiles"].is_array()) {
     for (const auto& t : (*body)["tiles"]) {

@@ -32,6 +32,9 @@ struct TiledTileset {
   int tileHeight = 16;
   int columns = 0;
   int tileCount = 0;
+  // Pixels around the image's border and between tiles.
+  int margin = 0;
+  int spacing = 0;
   std::string image;
   std::map<int, TiledTile> tiles;
   bool contains(std::uint32_t gid) const { return gid >= static_cast<std::uint32_t>(firstGid) && gid < static_cast<std::uint32_t>(firstGid + tileCount); }

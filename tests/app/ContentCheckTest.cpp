@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 
 namespace duskrun {
@@ -22,6 +23,13 @@ std::vector<std::string> buildList() {
 
 class EveryScene : public ::testing::TestWithParam<std::string> {};
 
+// Scenes that are only ever entered with a choice made beforehand get it here, as the
+// command line gives it.
+std::map<std::string, std::string> launchOptions(const std::string& scene) {
+  if (scene == "Scenes/Stage") return {{"stage-path", "Stage/sandbox"}, {"hero", "1"}};
+  return {};
+}
+
 TEST_P(EveryScene, LoadsAndPlaysWithoutContentReports) {
   std::random_device device;
   const auto data = std::filesystem::temp_directory_path() / ("duskrun-scene-" + std::to_string(device()));
@@ -31,6 +39,7 @@ TEST_P(EveryScene, LoadsAndPlaysWithoutContentReports) {
   options.headless = true;
   options.dataDir = data.string();
   options.scene = GetParam();
+  options.all = launchOptions(GetParam());
   {
     LogCapture log;
     GameHost host(options, true);

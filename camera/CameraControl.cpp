@@ -1,0 +1,117 @@
+#include "camera/CameraControl.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "player/PlayerMotor.h"
+#include "stage/StageControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace duskrun {
+
+DUSKRUN_COMPONENT(CameraControl) {
+  type.field("maincamera", &CameraControl::maincamera)
+      .field("target", &CameraControl::target)
+      .field("smooth", &CameraControl::smooth)
+      .field("vclampX", &CameraControl::vclampX)
+      .field("vclampY", &CameraControl::vclampY)
+      .field("voffset", &CameraControl::voffset)
+      .field("lockcamera", &CameraControl::lockcamera)
+      .field("onviewing", &CameraControl::onviewing)
+      .field("cam_size", &CameraControl::cam_size)
+      .field("lockposition", &CameraControl::lockposition)
+      .field("velocity", &CameraControl::velocity)
+      .operation("fastsetSize", &CameraControl::fastsetSize)
+      .operation("snapToTarget", &CameraControl::snapToTarget);
+}
+
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
+  smoothTime = std::max(0.0001f, smoothTime);
+  const float omega = 2.0f / smoothTime;
+  const float x = omega * deltaTime;
+  const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const float change = current - target;
+  const float temp = (velocity + omega * change) * deltaTime;
+  velocity = (velocity - omega * temp) * decay;
+  float result = target + (change + temp) * decay;
+  // Never overshoot the goal.
+  if ((target - current > 0.0f) == (result > target)) {
+    result = target;
+    velocity = deltaTime > 0.0f ? (result - target) / deltaTime : 0.0f;
+  }
+  return result;
+}
+
+void CameraControl::onCreated() {
+  if (!maincamera) maincamera = object().getComponentInChildren<Camera>();
+  if (maincamera && cam_size <= 0.0f) cam_size = maincamera->orthographicSize;
+  transform().setDepth(-10.0f);
+}
+
+bool CameraControl::followGoal(Vec3& goal) const {
+  const StageControl* stage = StageControl::INSTANCE.get();
+  const PlayerMotor* hero = stage ? stage->player.get() : nullptr;
+  if (!hero) return false;
+  const Vec2 at = hero->transform().position();
+  const float facing = hero->transform().localScale().x < 0.0f ? -1.0f : 1.0f;
+  goal = {std::clamp(at.x, vclampX.x, vclampX.y) + voffset.x * facing,
+          std::clamp(at.y, vclampY.x, vclampY.y) + voffset.y, -10.0f};
+  return true;
+}
+
+void CameraControl::onLateUpdate() {
+  const float dt = Engine::current().time().deltaTime;
+  if (Camera* camera = maincamera.get(); camera && camera->orthographicSize != cam_size) {
+    const float step = 2.0f * dt;
+    const float gap = cam_size - camera->orthographicSize;
+    camera->orthographicSize = std::fabs(gap) <= step ? cam_size : camera->orthographicSize + (gap > 0 ? step : -step);
+  }
+  if (onviewing) return;
+  const Vec2 rig = transform().position();
+  if (lockcamera) {
+    if (lockposition.x == 0.0f && lockposition.y == 0.0f) return;
+    const Vec2 gap{lockposition.x - rig.x, lockposition.y - rig.y};
+    const float distance = std::sqrt(gap.x * gap.x + gap.y * gap.y);
+    if (distance < 0.00001f) return;
+    target = {lockposition.x, lockposition.y, -10.0f};
+    const float step = smooth * dt;
+    transform().setPosition(distance <= step ? lockposition
+                                             : Vec2{rig.x + gap.x / distance * step, rig.y + gap.y / distance * step});
+    transform().setDepth(-10.0f);
+    return;
+  }
+  if (!followGoal(target)) return;
+  const float time = smooth * dt;
+  transform().setPosition({smoothDamp(rig.x, target.x, velocity.x, time, dt),
+                           smoothDamp(rig.y, target.y, velocity.y, time, dt)});
+  transform().setDepth(-10.0f);
+}
+
+void CameraControl::snapToTarget() {
+  if (lockcamera || !followGoal(target)) return;
+  transform().setPosition({target.x, target.y});
+  transform().setDepth(-10.0f);
+  velocity = {};
+}
+
+void CameraControl::ChangeCameraPerspective(float size, float changesmooth, bool lock, std::optional<Vec2> lockAt,
+                                            std::optional<Vec2> clampx, std::optional<Vec2> clampy,
+                                            std::optional<Vec2> offset) {
+  auto given = [](const std::optional<Vec2>& v) { return v && (v->x != 0.0f || v->y != 0.0f); };
+  cam_size = size;
+  lockcamera = lock;
+  smooth = changesmooth;
+  if (lockAt) lockposition = *lockAt;
+  if (given(clampx)) vclampX = *clampx;
+  if (given(clampy)) vclampY = *clampy;
+  if (given(offset)) voffset = *offset;
+}
+
+void CameraControl::fastsetSize(float size) {
+  cam_size = size;
+  if (maincamera) maincamera->orthographicSize = size;
+}
+
+} // namespace duskrun

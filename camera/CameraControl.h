@@ -1,0 +1,48 @@
+#pragma once
+// The stage camera's rig: follows the hero with critically damped smoothing inside a
+// clamping rectangle and a look-ahead that turns with the hero, or moves straight to
+// a locked point, and eases the view size towards the wanted one. Runs after every
+// frame's updates, so the hero has already moved.
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+
+#include <optional>
+
+namespace duskrun {
+
+class Camera;
+
+class CameraControl : public Component {
+public:
+  Handle<Camera> maincamera;
+  Vec3 target{};
+  float smooth = 0.2f;
+  Vec2 vclampX{-1000.0f, 1000.0f};
+  Vec2 vclampY{-1000.0f, 1000.0f};
+  Vec2 voffset{};
+  bool lockcamera = false;
+  bool onviewing = false;
+  float cam_size = 0.0f;
+  Vec2 lockposition{};
+  Vec3 velocity{1.0f, 1.0f, 1.0f};
+
+  void onCreated() override;
+  void onLateUpdate() override;
+
+  void ChangeCameraPerspective(float size, float changesmooth = 1.0f, bool lock = false,
+                               std::optional<Vec2> lockAt = std::nullopt, std::optional<Vec2> clampx = std::nullopt,
+                               std::optional<Vec2> clampy = std::nullopt, std::optional<Vec2> offset = std::nullopt);
+  void fastsetSize(float size);
+  // Puts the rig on the hero's goal at once (a stage start, a respawn).
+  void snapToTarget();
+
+private:
+  bool followGoal(Vec3& goal) const;
+};
+
+// The critically damped spring common engines call SmoothDamp: moves current towards
+// target over about smoothTime seconds, carrying its velocity between calls.
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
+
+} // namespace duskrun

@@ -1,0 +1,225 @@
+#include "player/PlayerController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/UIInputModule.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/ui/RectTransform.h"
+#include "player/FloatingJoystick.h"
+#include "player/PlayerMotor.h"
+#include "player/State.h"
+#include "shell/GameManager.h"
+#include "stage/StageControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace duskrun {
+
+DUSKRUN_COMPONENT(PlayerController) {
+  type.field("motor", &PlayerController::motor)
+      .field("joysticksize", &PlayerController::joysticksize)
+      .field("joystick", &PlayerController::joystick)
+      .field("isshowmap", &PlayerController::isshowmap)
+      .field("isinteract", &PlayerController::isinteract)
+      .field("oninteracting", &PlayerController::oninteracting)
+      .field("isctrpause", &PlayerController::isctrpause)
+      .field("isctrinventory", &PlayerController::isctrinventory)
+      .operation("StopWallJump", &PlayerController::StopWallJump)
+      .operation("InputManager", &PlayerController::InputManager);
+}
+
+namespace {
+
+float signOf(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+
+} // namespace
+
+void PlayerController::onCreated() {
+  controlinput = std::make_unique<PlayerInput>();
+  const PlayerInput::PlayerActions& p = controlinput->Player;
+  movekey = p.Move;
+  jumpkey = p.Jump;
+  dashkey = p.Dash;
+  atkkey = p.Atk;
+  mapkey = p.Map;
+  s1key = p.S1;
+  s2key = p.S2;
+  s3key = p.S3;
+  s4key = p.S4;
+  interactkey = p.Interact;
+  usesupplykeyL = p.UseSuppL;
+  usesupplykeyR = p.UseSuppR;
+  rightanglekey = p.RighAngle;
+  pausegamekey = controlinput->UI.PauseGame;
+  inventorykey = controlinput->UI.OpenInventory;
+}
+
+void PlayerController::onStart() {
+  if (StageControl* stage = StageControl::INSTANCE.get()) joystick = stage->joystick;
+  if (PlayerMotor* hero = motor.get())
+    if (hero->rb) hero->originalgravity = hero->rb->gravityScale();
+}
+
+void PlayerController::subscribe(InputAction* action, void (PlayerController::*handler)()) {
+  if (!action) return;
+  action->enable();
+  action->performed.add([this, handler](const InputActionContext&) { (this->*handler)(); }, this);
+}
+
+void PlayerController::onActivated() {
+  if (InputSystem* input = InputSystem::current()) {
+    TouchInput& touch = input->touch();
+    touch.enableTracking();
+    tracking_ = true;
+    touch.fingerDown.add([this](const Finger& f) { HandleFingerDown(f); }, this);
+    touch.fingerUp.add([this](const Finger& f) { HandleLoseFinger(f); }, this);
+    touch.fingerMove.add([this](const Finger& f) { HandleFingerMove(f); }, this);
+  }
+  if (controlinput) controlinput->Player.Enable();
+  subscribe(jumpkey, &PlayerController::Jump);
+  subscribe(dashkey, &PlayerController::Dash);
+  subscribe(interactkey, &PlayerController::Interact);
+  if (pausegamekey) pausegamekey->enable();
+  if (inventorykey) inventorykey->enable();
+  // Gamepad buttons must not click UI buttons while the hero is being played.
+  if (InputSystem* input = InputSystem::current()) input->uiModule().setSubmit(nullptr);
+}
+
+void PlayerController::onDeactivated() {
+  for (InputAction* action : {movekey, jumpkey, dashkey, atkkey, mapkey, s1key, s2key, s3key, s4key, interactkey,
+                              usesupplykeyL, usesupplykeyR, rightanglekey, pausegamekey, inventorykey}) {
+    if (!action) continue;
+    action->started.removeKey(this);
+    action->performed.removeKey(this);
+    action->cancelled.removeKey(this);
+    action->disable();
+  }
+  if (InputSystem* input = InputSystem::current(); input && tracking_) {
+    TouchInput& touch = input->touch();
+    touch.fingerDown.removeKey(this);
+    touch.fingerUp.removeKey(this);
+    touch.fingerMove.removeKey(this);
+    touch.disableTracking();
+  }
+  tracking_ = false;
+}
+
+void PlayerController::onDestroyed() {
+  if (controlinput) controlinput->Dispose();
+}
+
+bool PlayerController::paused() const {
+  GameManager* manager = GameManager::INSTANCE.get();
+  return manager && manager->ispause;
+}
+
+bool PlayerController::inventoryOpen() const {
+  StageControl* stage = StageControl::INSTANCE.get();
+  return stage && stage->isopeninventory;
+}
+
+// The guards every on-foot action shares.
+bool PlayerController::blocked() const {
+  const PlayerMotor* hero = motor.get();
+  return !hero || hero->isdead || hero->gethook || paused() || isshowmap;
+}
+
+void PlayerController::setHeroMovement(Vec2 movement) {
+  if (PlayerMotor* hero = motor.get()) hero->setMovement(movement);
+}
+
+void PlayerController::Move() {
+  if (blocked() || !movekey) return;
+  const Vec2 value = movekey->readValue();
+  setHeroMovement({signOf(value.x), value.y});
+}
+
+void PlayerController::Jump() {
+  PlayerMotor* hero = motor.get();
+  if (blocked() || hero->startbossfight || inventoryOpen()) return;
+  if (hero->state && hero->state->onjumppad) return;
+  hero->JumpRequest();
+}
+
+void PlayerController::Dash() {
+  PlayerMotor* hero = motor.get();
+  if (blocked() || hero->startbossfight || inventoryOpen()) return;
+  if (hero->iswallslide || hero->isatking || hero->isskilling) return;
+  hero->DashRequest();
+}
+
+void PlayerController::Interact() {
+  const PlayerMotor* hero = motor.get();
+  if (!isinteract || !hero || hero->isdead || hero->gethook || paused()) return;
+  if (hero->state && hero->state->waitrevive) return;
+  if (StageControl* stage = StageControl::INSTANCE.get()) stage->OtherButtonOnClick();
+}
+
+void PlayerController::StopWallJump() {
+  if (PlayerMotor* hero = motor.get()) hero->iswalljump = false;
+}
+
+void PlayerController::InputManager() {
+  if (PlayerMotor* hero = motor.get()) hero->canreceiveinput = !hero->canreceiveinput;
+}
+
+Vec2 PlayerController::DragMap() const { return movekey ? movekey->readValue() : Vec2{}; }
+Vec2 PlayerController::ZoomMap() const { return rightanglekey ? rightanglekey->readValue() : Vec2{}; }
+
+Vec2 PlayerController::ClampStartPosition(Vec2 position) const {
+  const InputSystem* input = InputSystem::current();
+  const float screenHeight = input ? input->screenSize().y : 0.0f;
+  const float x = std::max(position.x, joysticksize.x * 0.5f);
+  float y = position.y;
+  if (y < joysticksize.y * 0.5f) y = joysticksize.y * 0.5f;
+  else if (y > screenHeight - joysticksize.y * 0.5f) y = screenHeight - joysticksize.y * 0.5f;
+  return {x, y};
+}
+
+void PlayerController::HandleFingerDown(const Finger& finger) {
+  const PlayerMotor* hero = motor.get();
+  const GameManager* manager = GameManager::INSTANCE.get();
+  if (!hero || hero->isdead || hero->startbossfight || paused() || inventoryOpen() || isshowmap) return;
+  if ((manager && manager->controltype == 1) || movementfinger) return;
+  const InputSystem* input = InputSystem::current();
+  if (!input) return;
+  const Vec2 screen = input->screenSize();
+  if (finger.screenPosition.x > screen.x * 0.5f || finger.screenPosition.y > screen.y * 0.5f) return;
+  movementfinger = finger.sourceId;
+  setHeroMovement({0.0f, 0.0f});
+  FloatingJoystick* stick = joystick.get();
+  if (!stick || !stick->joystickobj) return;
+  stick->joystickobj->sizeDelta = joysticksize;
+  stick->joystickobj->anchoredPosition = ClampStartPosition(finger.screenPosition);
+  stick->showImages(true);
+}
+
+void PlayerController::HandleFingerMove(const Finger& finger) {
+  if (!movementfinger || *movementfinger != finger.sourceId) return;
+  const PlayerMotor* hero = motor.get();
+  if ((hero && hero->startbossfight) || isshowmap) return;
+  FloatingJoystick* stick = joystick.get();
+  if (!stick || !stick->joystickobj) return;
+  const float r = joysticksize.x * 0.25f;
+  Vec2 d = finger.screenPosition - stick->joystickobj->anchoredPosition;
+  const float length = std::sqrt(d.x * d.x + d.y * d.y);
+  if (length > r) d = {d.x / length * r, d.y / length * r};
+  if (stick->knob) stick->knob->anchoredPosition = d;
+  stick->deflection = {d.x / r, d.y / r};
+  setHeroMovement({signOf(d.x / r), d.y / r});
+}
+
+void PlayerController::HandleLoseFinger(const Finger& finger) {
+  if (!movementfinger || *movementfinger != finger.sourceId) return;
+  movementfinger.reset();
+  setHeroMovement({0.0f, 0.0f});
+  if (FloatingJoystick* stick = joystick.get()) {
+    if (stick->knob) stick->knob->anchoredPosition = {};
+    stick->deflection = {};
+    stick->showImages(false);
+  }
+}
+
+} // namespace duskrun

@@ -1,0 +1,78 @@
+#pragma once
+// Routes the "Player" actions and the touch stick to the hero, refusing input while
+// the hero is dead, hooked, paused, walking into the boss arena or looking at the map.
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/input/Finger.h"
+#include "player/PlayerInput.h"
+
+#include <memory>
+#include <optional>
+
+namespace duskrun {
+
+class FloatingJoystick;
+class PlayerMotor;
+class RigidBody;
+
+class PlayerController : public Component {
+public:
+  Handle<PlayerMotor> motor;
+  std::unique_ptr<PlayerInput> controlinput;
+  InputAction* movekey = nullptr;
+  InputAction* jumpkey = nullptr;
+  InputAction* dashkey = nullptr;
+  InputAction* atkkey = nullptr;
+  InputAction* mapkey = nullptr;
+  InputAction* s1key = nullptr;
+  InputAction* s2key = nullptr;
+  InputAction* s3key = nullptr;
+  InputAction* s4key = nullptr;
+  InputAction* interactkey = nullptr;
+  InputAction* usesupplykeyL = nullptr;
+  InputAction* usesupplykeyR = nullptr;
+  InputAction* rightanglekey = nullptr;
+  InputAction* pausegamekey = nullptr;
+  InputAction* inventorykey = nullptr;
+  Vec2 joysticksize{85.0f, 90.0f};
+  Handle<FloatingJoystick> joystick;
+  // Source id of the finger holding the stick.
+  std::optional<long long> movementfinger;
+  bool isshowmap = false;
+  bool isinteract = false;
+  bool oninteracting = false;
+  bool isctrpause = false;
+  bool isctrinventory = false;
+
+  void onCreated() override;
+  void onStart() override;
+  void onActivated() override;
+  void onDeactivated() override;
+  void onDestroyed() override;
+
+  // Read every frame by the hero.
+  void Move();
+  void Jump();
+  void Dash();
+  void Interact();
+  void StopWallJump();
+  void InputManager();
+  Vec2 DragMap() const;
+  Vec2 ZoomMap() const;
+
+  void HandleFingerDown(const Finger& finger);
+  void HandleFingerMove(const Finger& finger);
+  void HandleLoseFinger(const Finger& finger);
+  Vec2 ClampStartPosition(Vec2 position) const;
+
+private:
+  bool blocked() const;
+  bool paused() const;
+  bool inventoryOpen() const;
+  void setHeroMovement(Vec2 movement);
+  void subscribe(InputAction* action, void (PlayerController::*handler)());
+  bool tracking_ = false;
+};
+
+} // namespace duskrun

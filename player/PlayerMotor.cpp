@@ -1,0 +1,382 @@
+#include "player/PlayerMotor.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/RigidBody.h"
+#include "player/ModelSO.h"
+#include "player/PlayerController.h"
+#include "player/State.h"
+#include "stage/StageControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace duskrun {
+
+DUSKRUN_COMPONENT(PlayerMotor) {
+  type.field("controller", &PlayerMotor::controller)
+      .field("state", &PlayerMotor::state)
+      .field("rb", &PlayerMotor::rb)
+      .field("cap", &PlayerMotor::cap)
+      .field("anim", &PlayerMotor::anim)
+      .field("blocklayer", &PlayerMotor::blocklayer)
+      .field("chks", &PlayerMotor::chks)
+      .field("layerchks", &PlayerMotor::layerchks)
+      .field("chkradius", &PlayerMotor::chkradius)
+      .field("movement", &PlayerMotor::movement)
+      .field("inputX", &PlayerMotor::inputX)
+      .field("scaleX", &PlayerMotor::scaleX)
+      .field("originalgravity", &PlayerMotor::originalgravity)
+      .field("isblockpush", &PlayerMotor::isblockpush)
+      .field("isdoublejump", &PlayerMotor::isdoublejump)
+      .field("iswalljump", &PlayerMotor::iswalljump)
+      .field("walljumpPow", &PlayerMotor::walljumpPow)
+      .field("isdash", &PlayerMotor::isdash)
+      .field("isdashatk", &PlayerMotor::isdashatk)
+      .field("lockwallslide", &PlayerMotor::lockwallslide)
+      .field("iswallslide", &PlayerMotor::iswallslide)
+      .field("timetodash", &PlayerMotor::timetodash)
+      .field("dashtime", &PlayerMotor::dashtime)
+      .field("dashdir", &PlayerMotor::dashdir)
+      .field("dashpos", &PlayerMotor::dashpos)
+      .field("isatking", &PlayerMotor::isatking)
+      .field("isskilling", &PlayerMotor::isskilling)
+      .field("isonair", &PlayerMotor::isonair)
+      .field("startbossfight", &PlayerMotor::startbossfight)
+      .field("bossfightdir", &PlayerMotor::bossfightdir)
+      .field("walljumptime", &PlayerMotor::walljumptime)
+      .field("walljumpDir", &PlayerMotor::walljumpDir)
+      .field("walljumpcounter", &PlayerMotor::walljumpcounter)
+      .field("atkpush", &PlayerMotor::atkpush)
+      .field("pushindex", &PlayerMotor::pushindex)
+      .field("droppow", &PlayerMotor::droppow)
+      .field("atkdrop", &PlayerMotor::atkdrop)
+      .field("gethook", &PlayerMotor::gethook)
+      .field("isdead", &PlayerMotor::isdead)
+      .field("isshield", &PlayerMotor::isshield)
+      .field("canreceiveinput", &PlayerMotor::canreceiveinput)
+      .field("alreadyair", &PlayerMotor::alreadyair)
+      .field("aircombostep", &PlayerMotor::aircombostep)
+      .field("skillno", &PlayerMotor::skillno)
+      .field("attackspeed", &PlayerMotor::attackspeed)
+      .property("Movement", &PlayerMotor::Movement, &PlayerMotor::setMovement)
+      .property("InputX", &PlayerMotor::InputX, &PlayerMotor::setInputX)
+      .property("ScaleX", &PlayerMotor::ScaleX, &PlayerMotor::setScaleX)
+      .property("Isdash", &PlayerMotor::Isdash, &PlayerMotor::setIsdash)
+      .property("Isdashatk", &PlayerMotor::Isdashatk, &PlayerMotor::setIsdashatk)
+      .property("Iswallslide", &PlayerMotor::Iswallslide, &PlayerMotor::setIswallslide)
+      .property("Skillno", &PlayerMotor::Skillno, &PlayerMotor::setSkillno)
+      .property("Gethook", &PlayerMotor::Gethook, &PlayerMotor::setGethook)
+      .property("Attackspeed", &PlayerMotor::Attackspeed, &PlayerMotor::setAttackspeed)
+      .operation("BoundryPosition", &PlayerMotor::BoundryPosition)
+      .operation("StopInTutorial", &PlayerMotor::StopInTutorial)
+      .operation("OneWayPlatformDrop", &PlayerMotor::OneWayPlatformDrop);
+}
+
+namespace {
+
+float signOf(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
+
+Vec2 normalised(Vec2 v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y);
+  return length > 0.0f ? Vec2{v.x / length, v.y / length} : Vec2{};
+}
+
+} // namespace
+
+bool PlayerMotor::probe(int index) const {
+  const SceneObject* point = chks[static_cast<size_t>(index)].get();
+  if (!point) return false;
+  return Physics::overlapCircle(point->transform().position(), chkradius[static_cast<size_t>(index)],
+                                layerchks[static_cast<size_t>(index)], false) != nullptr;
+}
+
+bool PlayerMotor::isground() const { return probe(0); }
+bool PlayerMotor::iswall() const { return probe(1); }
+
+void PlayerMotor::setMovement(Vec2 value) {
+  movement = {signOf(value.x), value.y};
+  setInputX(signOf(value.x));
+}
+
+void PlayerMotor::setInputX(float value) {
+  inputX = value;
+  if (Animator* animator = anim.get()) {
+    const float vy = rb ? rb->velocity().y : 0.0f;
+    if (vy < 0.0f) animator->setTrigger("Fall");
+    else if (vy > 0.0f) animator->setTrigger("Jump");
+    animator->setFloat("Motor", std::fabs(value), 0.01f, Engine::current().time().deltaTime);
+    animator->setBool("IsGround", isground());
+  }
+  if (isskilling || isdashatk || isdead) return;
+  if (value > 0.0f) setScaleX(1.0f);
+  else if (value < 0.0f) setScaleX(-1.0f);
+}
+
+void PlayerMotor::setScaleX(float value) {
+  scaleX = value;
+  if (inputX == 0.0f || isdash || iswalljump || isskilling || isdashatk || isdead) return;
+  Vec2 scale = transform().localScale();
+  scale.x = std::fabs(scale.x) * value;
+  transform().setLocalScale(scale);
+}
+
+void PlayerMotor::setIsdash(bool value) {
+  isdash = value;
+  if (anim) anim->setBool("Dashing", value);
+}
+
+void PlayerMotor::setIsdashatk(bool value) {
+  isdashatk = value;
+  if (anim) anim->setBool("DashAtk", value);
+}
+
+void PlayerMotor::setIswallslide(bool value) {
+  iswallslide = value;
+  if (anim) anim->setBool("IsWallSlide", value);
+  if (value) {
+    iswalljump = false;
+    walljumpDir = -signOf(transform().localScale().x);
+    walljumpcounter = walljumptime;
+    if (controller) controller->cancelScheduled("StopWallJump");
+  } else {
+    walljumpcounter -= Engine::current().time().deltaTime;
+  }
+}
+
+void PlayerMotor::setSkillno(int value) {
+  skillno = value;
+  if (anim) anim->setInt("SkillNo", value);
+}
+
+void PlayerMotor::setGethook(bool value) {
+  gethook = value;
+  if (anim) anim->setBool("IsHook", value);
+}
+
+void PlayerMotor::setAttackspeed(float value) {
+  attackspeed = value;
+  if (anim) anim->setFloat("AttackSpeed", value);
+}
+
+void PlayerMotor::InitModel(const ModelSO& model) {
+  if (!state) return;
+  state->InitState(model);
+  if (anim) anim->setFloat("AttackSpeed", state->defend);
+}
+
+void PlayerMotor::onUpdate() {
+  if (isdead || startbossfight) return;
+  if (anim) {
+    const AnimatorStateInfo info = anim->currentState();
+    isskilling = info.isTag("IsSkilling");
+    isatking = info.isTag("IsAttacking");
+  }
+  if (state && state->id == 0) isblockpush = probe(2);
+  if (state) state->RegenerateMana();
+  if (!isdash && !isdashatk) wallSlideCheck();
+  const bool grounded = isground();
+  if (grounded && aircombostep > 0) {
+    aircombostep = 0;
+    isonair = false;
+    alreadyair = false;
+  }
+  if (grounded && atkdrop) atkdrop = false;
+  if (controller) controller->Move();
+}
+
+void PlayerMotor::wallSlideCheck() {
+  const bool wall = iswall();
+  const bool airborne = !isground();
+  if (lockwallslide) {
+    if (wall && airborne && !isskilling) {
+      setIswallslide(true);
+    } else {
+      lockwallslide = false;
+      setIswallslide(false);
+    }
+  } else if (wall && airborne && inputX != 0.0f && !isskilling) {
+    lockwallslide = true;
+  }
+}
+
+void PlayerMotor::applyDashVelocity(float speed) {
+  const Vec2 direction = normalised(dashdir);
+  dashpos = {direction.x * speed, direction.y * speed};
+  dashraycastblock = Physics::raycast(transform().position(), direction, 1.0f, blocklayer, false);
+  // Against a blocker the dash backs off slowly instead of carrying the hero through it.
+  if (dashraycastblock) dashpos = normalised(dashraycastblock.normal);
+  rb->setVelocity(dashpos);
+}
+
+void PlayerMotor::onFixedUpdate() {
+  if (isdead || !rb) return;
+  const Vec2 v = rb->velocity();
+  if (isdash) return applyDashVelocity(27.0f);
+  if (isdashatk) return applyDashVelocity(35.0f);
+  if (iswallslide) return rb->setVelocity({v.x, std::max(v.y, -1.0f)});
+  if (iswalljump) return rb->setVelocity({walljumpDir * walljumpPow.x, walljumpPow.y});
+  if (atkpush) {
+    if (isblockpush && !isskilling) return;
+    if (state && pushindex >= 0 && pushindex < static_cast<int>(state->epush.size())) {
+      const AtkPush& push = state->epush[static_cast<size_t>(pushindex)];
+      const Vec2 direction = normalised({scaleX * push.pow.x, push.pow.y});
+      rb->setVelocity({direction.x * push.speedpush, direction.y * push.speedpush});
+    }
+    return;
+  }
+  if (atkdrop && !isground()) return rb->setVelocity({0.0f, droppow});
+  if (startbossfight) {
+    const float direction = static_cast<float>((bossfightdir > 0) - (bossfightdir < 0));
+    movement.x = direction;
+    setInputX(direction);
+  } else if (isatking || isskilling || isonair || gethook) {
+    return rb->setVelocity({0.0f, 0.0f});
+  }
+  const float speed = state ? state->speed : 0.0f;
+  rb->setVelocity({movement.x * speed * Engine::current().time().fixedDeltaTime, v.y});
+}
+
+void PlayerMotor::JumpRequest() {
+  if (!rb || !state) return;
+  if (isdash) {
+    rb->setGravityScale(originalgravity);
+    setIsdash(false);
+  }
+  const bool grounded = isground();
+  const bool free = !iswallslide && !isatking && !isskilling;
+  if (grounded && free) {
+    rb->setVelocity({0.0f, 0.0f});
+    rb->addForce({0.0f, state->jumpforce}, ForceMode::Impulse);
+    isdoublejump = true;
+    alreadyair = false;
+    return;
+  }
+  if (!grounded && isdoublejump && free) {
+    rb->setVelocity({0.0f, 0.0f});
+    rb->addForce({0.0f, state->jumpforce}, ForceMode::Impulse);
+    isdoublejump = false;
+    return;
+  }
+  if (walljumpcounter > 0.0f) {
+    if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(42);
+    iswalljump = true;
+    walljumpcounter = 0.0f;
+    Vec2 scale = transform().localScale();
+    if (signOf(scale.x) != walljumpDir) {
+      const float old = scale.x;
+      scale.x = -scale.x;
+      transform().setLocalScale(scale);
+      scaleX = old < 0.0f ? 1.0f : -1.0f;
+      setScaleX(scaleX);
+    }
+    if (controller) controller->schedule("StopWallJump", 0.14f);
+  }
+}
+
+void PlayerMotor::DashRequest() {
+  if (!state || !controller) return;
+  const double now = Engine::current().time().time;
+  if (!(now > timetodash) || state->mana < 0.5f) return;
+  if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(4);
+  state->SpendMana(0.5f);
+  setIsdash(true);
+  controller->stopSequence(dashSequence_);
+  dashSequence_ = controller->startSequence(Dashing(0));
+  timetodash = static_cast<float>(now + 1.0 / dashtime);
+}
+
+Sequence PlayerMotor::Dashing(int type) {
+  if (type != 0 && type != 1) co_return;
+  dashdir = {transform().localScale().x, 0.0f};
+  if (rb) rb->setGravityScale(0.0f);
+  co_await waitSeconds(type == 0 ? 0.25f : 0.22f);
+  dashdir = {};
+  if (rb) rb->setGravityScale(originalgravity);
+  if (type == 0) setIsdash(false);
+  else setIsdashatk(false);
+}
+
+void PlayerMotor::BoundryPosition() {
+  if (!state) return;
+  Vec2 position = transform().position();
+  position.x = std::clamp(position.x, state->min, state->max);
+  transform().setPosition(position);
+  transform().setDepth(0.0f);
+}
+
+void PlayerMotor::StopInTutorial() {
+  if (rb) rb->setVelocity({0.0f, 0.0f});
+  movement = {};
+  setInputX(0.0f);
+}
+
+void PlayerMotor::OneWayPlatformDrop() { startSequence(OneWayDropMotor()); }
+
+Sequence PlayerMotor::OneWayDropMotor() {
+  Handle<Collider> platform = currentonewayplatform;
+  Handle<CapsuleCollider> capsule = cap;
+  if (!platform || !capsule) co_return;
+  Physics::ignoreCollision(*capsule, *platform, true);
+  co_await waitSeconds(0.8f);
+  if (platform && capsule) Physics::ignoreCollision(*capsule, *platform, false);
+}
+
+void PlayerMotor::onTriggerEnter(Collider& other) {
+  SceneObject& zone = other.object();
+  if (zone.compareTag("BossZone")) {
+    startbossfight = true;
+    bossfightdir = (!zone.name().empty() && zone.name().back() == '0') ? -1 : 1;
+  } else if (zone.compareTag("BossFight")) {
+    startbossfight = false;
+  }
+}
+
+void PlayerMotor::onContactEnter(const Collision& collision) {
+  SceneObject* other = collision.object;
+  if (!other) return;
+  if (other->compareTag("OneWayPlatform")) {
+    object().setParent(other);
+    if (controller) controller->isinteract = true;
+    if (StageControl* stage = StageControl::INSTANCE.get()) {
+      const Vec2 at = other->transform().position();
+      stage->EnableInteractButton(true, 1, {at.x, at.y + 4.5f});
+      stage->OnEvtOtherClick.removeKey(this);
+      stage->OnEvtOtherClick.add([this] { OneWayPlatformDrop(); }, this);
+    }
+    currentonewayplatform = collision.collider;
+  } else if (other->compareTag("Platform")) {
+    object().setParent(other);
+  }
+}
+
+void PlayerMotor::leaveOneWayPlatform() {
+  object().setParent(nullptr);
+  if (controller) {
+    controller->isinteract = false;
+    controller->oninteracting = false;
+  }
+  if (StageControl* stage = StageControl::INSTANCE.get()) {
+    stage->EnableInteractButton(false, 1, {});
+    stage->OnEvtOtherClick.removeKey(this);
+  }
+}
+
+void PlayerMotor::onContactExit(const Collision& collision) {
+  SceneObject* other = collision.object;
+  if (!other) return;
+  if (other->compareTag("OneWayPlatform")) leaveOneWayPlatform();
+  else if (other->compareTag("Platform")) object().setParent(nullptr);
+}
+
+void PlayerMotor::onDestroyed() {
+  if (StageControl* stage = StageControl::INSTANCE.get()) {
+    stage->OnEvtOtherClick.removeKey(this);
+    stage->EvtMainMovement.removeKey(this);
+  }
+}
+
+} // namespace duskrun

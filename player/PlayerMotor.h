@@ -1,0 +1,131 @@
+#pragma once
+// The hero on foot: a capsule body with an animation state machine, moved by the
+// controller's requests and by rules that run every physics step. Movement states
+// are plain flags; their priority is the order of the tests in onFixedUpdate.
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/LayerMaskField.h"
+#include "engine/core/Math.h"
+#include "engine/core/Sequence.h"
+#include "engine/physics/Physics.h"
+
+#include <array>
+#include <string>
+
+namespace duskrun {
+
+class Animator;
+class Collider;
+class CapsuleCollider;
+class ModelSO;
+class PlayerController;
+class RigidBody;
+class State;
+
+class PlayerMotor : public Component {
+public:
+  // Set in the hero template.
+  Handle<PlayerController> controller;
+  Handle<State> state;
+  Handle<RigidBody> rb;
+  Handle<CapsuleCollider> cap;
+  Handle<Animator> anim;
+  LayerMaskField blocklayer;
+  // Probe centres: 0 feet (ground), 1 front (wall), 2 front (push block).
+  std::array<Handle<SceneObject>, 3> chks;
+  std::array<LayerMaskField, 3> layerchks{};
+  std::array<float, 3> chkradius{};
+
+  Vec2 movement{};
+  float inputX = 0.0f;
+  float scaleX = 1.0f;
+  float originalgravity = 1.0f;
+  bool isblockpush = false;
+  bool isdoublejump = false;
+  bool iswalljump = false;
+  Vec2 walljumpPow{13.0f, 13.0f};
+  bool isdash = false;
+  bool isdashatk = false;
+  bool lockwallslide = false;
+  bool iswallslide = false;
+  float timetodash = 0.0f;
+  float dashtime = 1.5f;
+  Vec2 dashdir{};
+  Vec2 dashpos{};
+  RaycastHit dashraycastblock;
+  bool isatking = false;
+  bool isskilling = false;
+  bool isonair = false;
+  bool startbossfight = false;
+  int bossfightdir = 1;
+  float walljumptime = 5.0f;
+  float walljumpDir = 0.0f;
+  float walljumpcounter = 0.0f;
+  bool atkpush = false;
+  int pushindex = 0;
+  float droppow = 0.0f;
+  bool atkdrop = false;
+  // The surface collider of the one-way platform stood on (a one-sided edge, so the
+  // hero can jump up through it).
+  Handle<Collider> currentonewayplatform;
+  bool gethook = false;
+
+  // Combat flags the movement rules read; attacks, damage and death drive them.
+  bool isdead = false;
+  bool isshield = false;
+  bool canreceiveinput = true;
+  bool alreadyair = false;
+  int aircombostep = 0;
+  int skillno = 0;
+  float attackspeed = 1.0f;
+
+  bool isground() const;
+  bool iswall() const;
+
+  Vec2 Movement() const { return movement; }
+  void setMovement(Vec2 value);
+  float InputX() const { return inputX; }
+  void setInputX(float value);
+  float ScaleX() const { return scaleX; }
+  void setScaleX(float value);
+  bool Isdash() const { return isdash; }
+  void setIsdash(bool value);
+  bool Isdashatk() const { return isdashatk; }
+  void setIsdashatk(bool value);
+  bool Iswallslide() const { return iswallslide; }
+  void setIswallslide(bool value);
+  int Skillno() const { return skillno; }
+  void setSkillno(int value);
+  bool Gethook() const { return gethook; }
+  void setGethook(bool value);
+  float Attackspeed() const { return attackspeed; }
+  void setAttackspeed(float value);
+
+  void InitModel(const ModelSO& model);
+  // The controller's requests, after its guards.
+  void JumpRequest();
+  void DashRequest();
+  void BoundryPosition();
+  void StopInTutorial();
+  void OneWayPlatformDrop();
+
+  // Type 0 dashes, type 1 is the dash attack; the sequence runs on the controller.
+  Sequence Dashing(int type);
+
+  void onUpdate() override;
+  void onFixedUpdate() override;
+  void onDestroyed() override;
+  void onTriggerEnter(Collider& other) override;
+  void onContactEnter(const Collision& collision) override;
+  void onContactExit(const Collision& collision) override;
+
+private:
+  bool probe(int index) const;
+  void wallSlideCheck();
+  void applyDashVelocity(float speed);
+  void leaveOneWayPlatform();
+  Sequence OneWayDropMotor();
+  SequenceId dashSequence_ = 0;
+};
+
+} // namespace duskrun

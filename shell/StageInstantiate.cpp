@@ -1,0 +1,54 @@
+#include "shell/StageInstantiate.h"
+
+#include "engine/assets/Content.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
+#include "shell/GameManager.h"
+#include "shell/StageLaunch.h"
+
+#include <string>
+
+namespace duskrun {
+
+DUSKRUN_COMPONENT(StageInstantiate) {}
+
+namespace {
+
+GameManager* launchManager(World& world, const StageLaunchRequest& request) {
+  SceneObject* holder = world.createObject("GameManager");
+  auto* manager = holder->addComponent<GameManager>();
+  manager->user.stageid = request.stageid;
+  manager->user.characterid = request.characterid;
+  manager->user.modeid = request.modeid;
+  return manager;
+}
+
+} // namespace
+
+void StageInstantiate::onCreated() {
+  World& world = object().world();
+  const StageLaunchRequest* launch = StageLaunch::current();
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (!manager && launch) manager = launchManager(world, *launch);
+  if (!manager) {
+    logError("stage scene: no game manager; start the game from its first scene or with --stage");
+    return;
+  }
+  manager->OperationSystem(0);
+  int stageid = Prefs::getInt("loadstage", 0) != 0 ? manager->playdata.stageid : manager->user.stageid;
+  if (launch) stageid = launch->stageid;
+  std::string path = "Stage/" + std::to_string(stageid);
+  if (launch && !launch->templatePath.empty()) path = launch->templatePath;
+  auto stage = Content::instance().loadTemplate(path);
+  if (!stage) {
+    logError("stage scene: no stage template \"", path, "\"");
+    return;
+  }
+  InstantiateOptions options;
+  instantiate(world, *stage, options);
+}
+
+} // namespace duskrun

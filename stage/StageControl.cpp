@@ -1,0 +1,207 @@
+#include "stage/StageControl.h"
+
+#include "camera/CameraControl.h"
+#include "engine/assets/Content.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/Prefs.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/UIImage.h"
+#include "engine/core/World.h"
+#include "player/FloatingJoystick.h"
+#include "player/ModelSO.h"
+#include "player/PlayerController.h"
+#include "player/PlayerMotor.h"
+#include "shell/GameManager.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace duskrun {
+namespace {
+
+// HUD images show single frames of the art sheets.
+void showFrame(UIImage* image, const SpriteRef& sprite) {
+  if (!image || !sprite) return;
+  image->sprite = sprite.sheet->imagePath;
+  image->spriteRect = {sprite.frame->x, sprite.frame->y, sprite.frame->w, sprite.frame->h};
+}
+
+} // namespace
+
+DUSKRUN_COMPONENT(StageControl) {
+  type.field("loadstage", &StageControl::loadstage)
+      .field("bgm", &StageControl::bgm)
+      .field("startpos", &StageControl::startpos)
+      .field("cameracontrol", &StageControl::cameracontrol)
+      .field("player", &StageControl::player)
+      .field("isactive", &StageControl::isactive)
+      .field("isbossfight", &StageControl::isbossfight)
+      .field("isopeninventory", &StageControl::isopeninventory)
+      .field("isopenmap", &StageControl::isopenmap)
+      .field("connectcontroller", &StageControl::connectcontroller)
+      .field("kill", &StageControl::kill)
+      .field("currentTime", &StageControl::currentTime)
+      .field("playtime", &StageControl::playtime)
+      .field("controllerObj", &StageControl::controllerObj)
+      .field("smallcooldownObj", &StageControl::smallcooldownObj)
+      .field("btncontrollers", &StageControl::btncontrollers)
+      .field("learnicons", &StageControl::learnicons)
+      .field("btninteract", &StageControl::btninteract)
+      .field("otherbtn", &StageControl::otherbtn)
+      .field("btnothersprites", &StageControl::btnothersprites)
+      .field("hpbar", &StageControl::hpbar)
+      .field("manabar", &StageControl::manabar)
+      .field("playerprofile", &StageControl::playerprofile)
+      .field("joystick", &StageControl::joystick)
+      .operation("OtherButtonOnClick", &StageControl::OtherButtonOnClick)
+      .operation("EvtSoundEffect", &StageControl::EvtSoundEffect);
+}
+
+void StageControl::onCreated() {
+  if (INSTANCE && INSTANCE.get() != this) {
+    object().world().destroy(&object());
+    return;
+  }
+  INSTANCE = handleAs<StageControl>();
+  loadstage = Prefs::getInt("loadstage", 0);
+  setUpHero();
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (manager && manager->controltype == 1) {
+    if (controllerObj) controllerObj->setActive(false);
+    if (smallcooldownObj) smallcooldownObj->setActive(true);
+  }
+}
+
+const mPlay* StageControl::continuedRun() const {
+  GameManager* manager = GameManager::INSTANCE.get();
+  // "Continue" without a saved run (none yet, or the game was started straight into a
+  // stage) plays a fresh run rather than one at the origin with no hit points.
+  if (!manager || loadstage != 1 || manager->playdata.stageid < 0) return nullptr;
+  return &manager->playdata;
+}
+
+void StageControl::setUpHero() {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (!manager) {
+    logError("stage: no game manager, so no hero to spawn");
+    return;
+  }
+  const mPlay* run = continuedRun();
+  const int characterid = run ? run->characterid : manager->user.characterid;
+  const std::string path = "Player/" + std::to_string(characterid);
+  auto hero = Content::instance().loadTemplate(path);
+  ModelSO* model = manager->model(characterid);
+  if (!hero || !model) {
+    logError("stage: cannot spawn hero ", characterid, " (template \"", path, "\")");
+    return;
+  }
+  InstantiateOptions options;
+  options.position = run ? Vec2{run->posx, run->posy} : startpos;
+  SceneObject* spawned = instantiate(object().world(), *hero, options);
+  PlayerMotor* motor = spawned ? spawned->getComponent<PlayerMotor>() : nullptr;
+  if (!motor) {
+    logError("stage: template \"", path, "\" has no PlayerMotor");
+    return;
+  }
+  player = motor;
+  if (run) kill = run->kill;
+  motor->InitModel(*model);
+  if (!run && cameracontrol) {
+    cameracontrol->transform().setPosition(startpos);
+    cameracontrol->transform().setDepth(-10.0f);
+  }
+}
+
+void StageControl::DressHud(const ModelSO& model, bool onFoot) {
+  showFrame(playerprofile.get(), model.profile);
+  const std::vector<SpriteRef>& sprites = onFoot ? model.btncontrol_sprites : model.stage3control_sprites;
+  const GameManager* manager = GameManager::INSTANCE.get();
+  for (size_t i = 0; i < btncontrollers.size() && i < sprites.size(); ++i) {
+    UIImage* button = btncontrollers[i].get();
+    if (!button) continue;
+    showFrame(button, sprites[i]);
+    if (i == 0) continue;
+    for (Transform* child : button->transform().children()) {
+      showFrame(child->object().getComponent<UIImage>(), sprites[i]);
+      break;
+    }
+    if (manager && manager->controltype == 1 && smallcooldownObj) {
+      const auto& strip = smallcooldownObj->transform().children();
+      if (i - 1 < strip.size())
+        showFrame(strip[i - 1]->object().getComponent<UIImage>(), sprites[i]);
+    }
+    if (i < learnicons.size()) showFrame(learnicons[i].get(), sprites[i]);
+  }
+}
+
+void StageControl::onStart() {
+  isactive = true;
+  startSequence(mainMovementLoop());
+  startSequence(endOfFrameLoop());
+}
+
+Sequence StageControl::mainMovementLoop() {
+  for (;;) {
+    co_await nextStep();
+    if (!isactive) co_return;
+    EvtMainMovement.invoke();
+    RunTimer();
+  }
+}
+
+Sequence StageControl::endOfFrameLoop() {
+  for (;;) {
+    co_await endOfFrame();
+    if (!isactive) co_return;
+    EvtEndOfFrame.invoke();
+  }
+}
+
+void StageControl::RunTimer() {
+  const PlayerMotor* hero = player.get();
+  const GameManager* manager = GameManager::INSTANCE.get();
+  if ((hero && hero->isdead) || (manager && manager->isvictory)) return;
+  currentTime += Engine::current().time().fixedDeltaTime;
+  // Hours of the day: a run past a day wraps, as the clock text always did.
+  const long total = static_cast<long>(std::floor(currentTime));
+  char text[16];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", (total / 3600) % 24, (total / 60) % 60, total % 60);
+  playtime = text;
+}
+
+void StageControl::EnableInteractButton(bool enable, std::uint8_t index, Vec2 pos) {
+  const SpriteRef* sprite = index < btnothersprites.size() ? &btnothersprites[index] : nullptr;
+  if (SpriteRenderer* prompt = btninteract.get()) {
+    prompt->object().setActive(enable);
+    if (sprite) prompt->sprite = *sprite;
+    prompt->transform().setPosition(pos);
+    prompt->transform().setDepth(0.0f);
+  }
+  if (UIImage* button = otherbtn.get()) {
+    button->object().setActive(enable);
+    if (sprite) showFrame(button, *sprite);
+  }
+}
+
+void StageControl::OtherButtonOnClick() {
+  PlayerMotor* hero = player.get();
+  const GameManager* manager = GameManager::INSTANCE.get();
+  PlayerController* controller = hero ? hero->controller.get() : nullptr;
+  if ((controller && controller->oninteracting) || (hero && hero->isdead) || isopeninventory ||
+      (manager && manager->ispause) || isopenmap)
+    return;
+  if (OnEvtOtherClick.empty()) return;
+  OnEvtOtherClick.invoke();
+  if (controller) controller->oninteracting = true;
+}
+
+void StageControl::EvtSoundEffect(int index) { (void)index; }
+
+void StageControl::onDestroyed() {
+  if (INSTANCE.get() == this) INSTANCE.reset();
+}
+
+} // namespace duskrun

@@ -1,0 +1,318 @@
+#include "world/StageMap.h"
+
+#include "engine/anim/SpriteSheet.h"
+#include "engine/assets/Content.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CircleCollider.h"
+#include "engine/physics/EdgeChainCollider.h"
+#include "engine/physics/PolygonCollider.h"
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace duskrun {
+
+DUSKRUN_COMPONENT(StageMap) { type.field("map", &StageMap::map).field("pixelsPerUnit", &StageMap::pixelsPerUnit); }
+
+namespace {
+
+bool isTerrain(const std::string& cls) {
+  return cls == "Ground" || cls == "WallSlide" || cls == "OneWayPlatform" || cls == "Platform";
+}
+
+std::string textProperty(const TiledProperties& properties, const std::string& key) {
+  auto found = properties.find(key);
+  return (found != properties.end() && found->second.is_string()) ? found->second.get<std::string>() : std::string();
+}
+
+// The layer an object goes on: its "layer" property, else the layer named as its
+// class, else Default.
+int layerFor(const TiledProperties& properties, const std::string& cls, const std::string& where,
+             const std::function<void(std::string)>& report) {
+  const std::string named = textProperty(properties, "layer");
+  if (!named.empty()) {
+    const int index = Layers::index(named);
+    if (index >= 0) return index;
+    report(where + ": layer: no physics layer \"" + named + "\"");
+  }
+  const int byClass = Layers::index(cls);
+  return byClass >= 0 ? byClass : 0;
+}
+
+// Resource path of a tile set's image, relative to the map's folder in content/.
+std::string imageResource(const std::string& mapPath, const std::string& image) {
+  std::filesystem::path path = std::filesystem::path(mapPath).parent_path() / image;
+  return path.lexically_normal().generic_string();
+}
+
+} // namespace
+
+std::vector<std::vector<Vec2>> StageMap::outlineCells(const std::vector<bool>& filled, int width, int height) {
+  auto at = [&](int c, int r) {
+    return c >= 0 && r >= 0 && c < width && r < height && filled[static_cast<size_t>(r * width + c)];
+  };
+  struct Edge {
+    int x0, y0, x1, y1;
+    bool used = false;
+  };
+  std::vector<Edge> edges;
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      if (!at(c, r)) continue;
+      // Clockwise with y up: the solid is always on the right of an edge.
+      if (!at(c, r + 1)) edges.push_back({c, r + 1, c + 1, r + 1});
+      if (!at(c + 1, r)) edges.push_back({c + 1, r + 1, c + 1, r});
+      if (!at(c, r - 1)) edges.push_back({c + 1, r, c, r});
+      if (!at(c - 1, r)) edges.push_back({c, r, c, r + 1});
+    }
+  }
+  std::map<std::pair<int, int>, std::vector<size_t>> starting;
+  for (size_t i = 0; i < edges.size(); ++i) starting[{edges[i].x0, edges[i].y0}].push_back(i);
+
+  std::vector<std::vector<Vec2>> loops;
+  for (size_t first = 0; first < edges.size(); ++first) {
+    if (edges[first].used) continue;
+    std::vector<std::pair<int, int>> corners;
+    size_t current = first;
+    while (!edges[current].used) {
+      Edge& edge = edges[current];
+      edge.used = true;
+      corners.push_back({edge.x0, edge.y0});
+      const int dx = edge.x1 - edge.x0, dy = edge.y1 - edge.y0;
+      // Where two cells touch only at a corner, turning right keeps them apart.
+      size_t next = current;
+      int bestTurn = 2;
+      for (size_t candidate : starting[{edge.x1, edge.y1}]) {
+        if (edges[candidate].used) continue;
+        const int ex = edges[candidate].x1 - edges[candidate].x0, ey = edges[candidate].y1 - edges[candidate].y0;
+        const int cross = dx * ey - dy * ex;
+        const int turn = cross < 0 ? 0 : (cross == 0 ? 1 : 2);
+        if (next == current || turn < bestTurn) {
+          next = candidate;
+          bestTurn = turn;
+        }
+      }
+      if (next == current) break;
+      current = next;
+    }
+    // Keep only the corners where the outline turns.
+    std::vector<Vec2> loop;
+    const size_t n = corners.size();
+    for (size_t i = 0; i < n; ++i) {
+      const auto& prev = corners[(i + n - 1) % n];
+      const auto& here = corners[i];
+      const auto& next = corners[(i + 1) % n];
+      const int cross = (here.first - prev.first) * (next.second - here.second) -
+                        (here.second - prev.second) * (next.first - here.first);
+      if (cross != 0) loop.push_back({static_cast<float>(here.first), static_cast<float>(here.second)});
+    }
+    if (loop.size() >= 3) loops.push_back(std::move(loop));
+  }
+  return loops;
+}
+
+void StageMap::report(std::string error) {
+  logError(error);
+  errors.push_back(std::move(error));
+}
+
+void StageMap::onCreated() {
+  if (map.empty()) return;
+  errors.clear();
+  auto source = loadTiledMap(Content::instance().fileOf(map, "").string(), errors);
+  if (!source) {
+    for (const auto& error : errors) logError(error);
+    return;
+  }
+  build(*source);
+}
+
+bool StageMap::build(const TiledMap& source) {
+  int order = 0;
+  for (const TiledLayer& layer : source.layers) {
+    if (layer.kind == TiledLayer::Kind::Tiles) buildTileLayer(source, layer, order++);
+    else if (layer.kind == TiledLayer::Kind::Objects)
+      for (const TiledObject& object : layer.objects) buildObject(source, layer, object);
+  }
+  return true;
+}
+
+void StageMap::buildTileLayer(const TiledMap& source, const TiledLayer& layer, int order) {
+  SceneObject* group = object().world().createObject(layer.name, &object());
+  group->setActive(layer.visible || !textProperty(layer.properties, "collision").empty());
+  const float tileW = static_cast<float>(source.tileWidth) / pixelsPerUnit;
+  const float tileH = static_cast<float>(source.tileHeight) / pixelsPerUnit;
+  std::string sorting = textProperty(layer.properties, "sortingLayer");
+  if (sorting.empty()) sorting = "Ground";
+
+  // Tile ids to sheet frames, found by where the tile sits in the set's image.
+  std::map<const TiledTileset*, std::shared_ptr<const SpriteSheet>> sheets;
+  std::set<std::string> reported;
+  if (layer.visible) {
+    for (int row = 0; row < layer.height; ++row) {
+      for (int column = 0; column < layer.width; ++column) {
+        const std::uint32_t gid = layer.tileAt(column, row);
+        if (gid == 0) continue;
+        const TiledTileset* set = source.tilesetOf(gid);
+        if (!set) continue;
+        auto& sheet = sheets[set];
+        if (!sheet) {
+          std::string image = imageResource(map, set->image);
+          if (image.size() > 4 && image.ends_with(".png")) image.resize(image.size() - 4);
+          sheet = SpriteSheet::load(image);
+          if (!sheet && reported.insert(image).second)
+            report(source.file + ": tilesets." + set->name + ": no sprite sheet \"" + image + "\"");
+        }
+        if (!sheet) continue;
+        const int local = static_cast<int>(gid) - set->firstGid;
+        const int columns = std::max(set->columns, 1);
+        const int px = set->margin + (local % columns) * (set->tileWidth + set->spacing);
+        const int py = set->margin + (local / columns) * (set->tileHeight + set->spacing);
+        const SpriteFrame* frame = nullptr;
+        for (const auto& [name, candidate] : sheet->frames())
+          if (candidate.x == px && candidate.y == py) frame = &candidate;
+        if (!frame) continue;
+        SceneObject* tile = object().world().createObject("tile", group);
+        tile->transform().setLocalPosition({static_cast<float>(column) * tileW,
+                                            static_cast<float>(layer.height - 1 - row) * tileH});
+        auto* renderer = tile->addComponent<SpriteRenderer>();
+        renderer->sprite = SpriteRef{sheet, frame};
+        renderer->sortingLayer = sorting;
+        renderer->sortingOrder = order;
+      }
+    }
+  }
+
+  const std::string collision = textProperty(layer.properties, "collision");
+  if (collision.empty()) return;
+  const int physicsLayer = Layers::index(collision);
+  if (physicsLayer < 0) {
+    report(source.file + ": layers." + layer.name + ".collision: no physics layer \"" + collision + "\"");
+    return;
+  }
+  std::vector<bool> filled(static_cast<size_t>(layer.width * layer.height), false);
+  for (int row = 0; row < layer.height; ++row)
+    for (int column = 0; column < layer.width; ++column)
+      filled[static_cast<size_t>((layer.height - 1 - row) * layer.width + column)] = layer.tileAt(column, row) != 0;
+  for (auto& outline : outlineCells(filled, layer.width, layer.height)) {
+    SceneObject* solid = object().world().createObject(collision, group);
+    solid->setLayer(physicsLayer);
+    solid->setTag(collision);
+    for (Vec2& point : outline) point = {point.x * tileW, point.y * tileH};
+    auto* chain = solid->addComponent<EdgeChainCollider>();
+    chain->setPoints(outline);
+    chain->setLoop(true);
+  }
+}
+
+void StageMap::buildObject(const TiledMap& source, const TiledLayer& layer, const TiledObject& object) {
+  (void)layer;
+  const std::string path = textProperty(object.properties, "template");
+  if (!path.empty()) return placeTemplate(source, object, path);
+  if (!object.type.empty()) return buildShape(source, object);
+}
+
+void StageMap::buildShape(const TiledMap& source, const TiledObject& shape) {
+  const std::string where = source.file + ": objects." + std::to_string(shape.id);
+  SceneObject* zone = object().world().createObject(shape.name.empty() ? shape.type : shape.name, &object());
+  zone->setTag(shape.type);
+  zone->setLayer(layerFor(shape.properties, shape.type, where, [this](std::string e) { report(std::move(e)); }));
+  const bool terrain = isTerrain(shape.type);
+  const Vec2 size{shape.size.x / pixelsPerUnit, shape.size.y / pixelsPerUnit};
+  Collider* collider = nullptr;
+  switch (shape.shape) {
+  case TiledShape::Rectangle:
+  case TiledShape::Tile: {
+    // Tile objects stand on their bottom edge; rectangles hang from their top.
+    const Vec2 topLeft = shape.shape == TiledShape::Tile ? Vec2{shape.position.x, shape.position.y - shape.size.y}
+                                                          : shape.position;
+    zone->transform().setPosition(source.toWorld({topLeft.x + shape.size.x * 0.5f, topLeft.y + shape.size.y * 0.5f},
+                                                 pixelsPerUnit));
+    if (shape.type == "OneWayPlatform") {
+      // Only the top surface, one-sided: the hero jumps up through it and lands on it.
+      auto* chain = zone->addComponent<EdgeChainCollider>();
+      chain->setPoints({{-size.x * 0.5f, size.y * 0.5f}, {size.x * 0.5f, size.y * 0.5f}});
+      collider = chain;
+    } else {
+      auto* box = zone->addComponent<BoxCollider>();
+      box->setSize(size);
+      collider = box;
+    }
+    break;
+  }
+  case TiledShape::Ellipse: {
+    zone->transform().setPosition(source.toWorld({shape.position.x + shape.size.x * 0.5f,
+                                                  shape.position.y + shape.size.y * 0.5f}, pixelsPerUnit));
+    auto* circle = zone->addComponent<CircleCollider>();
+    circle->setRadius(size.x * 0.5f);
+    collider = circle;
+    break;
+  }
+  case TiledShape::Polygon:
+  case TiledShape::Polyline: {
+    zone->transform().setPosition(source.toWorld(shape.position, pixelsPerUnit));
+    std::vector<Vec2> points;
+    for (const Vec2& p : shape.points) points.push_back({p.x / pixelsPerUnit, -p.y / pixelsPerUnit});
+    if (shape.shape == TiledShape::Polygon && !terrain) {
+      auto* polygon = zone->addComponent<PolygonCollider>();
+      polygon->setPoints(points);
+      collider = polygon;
+    } else {
+      auto* chain = zone->addComponent<EdgeChainCollider>();
+      chain->setPoints(points);
+      chain->setLoop(shape.shape == TiledShape::Polygon);
+      collider = chain;
+    }
+    break;
+  }
+  case TiledShape::Point:
+    zone->transform().setPosition(source.toWorld(shape.position, pixelsPerUnit));
+    report(where + ": shape: a point has no area; give \"" + shape.type + "\" a rectangle");
+    return;
+  }
+  if (collider && !terrain) collider->setTrigger(true);
+}
+
+void StageMap::placeTemplate(const TiledMap& source, const TiledObject& placed, const std::string& path) {
+  const std::string where = source.file + ": objects." + std::to_string(placed.id);
+  auto found = Content::instance().loadTemplate(path);
+  if (!found) {
+    report(where + ": template: cannot load \"" + path + "\"");
+    return;
+  }
+  // "Type.field" or "child/path:Type.field" become the template's overrides.
+  nlohmann::json overrides = nlohmann::json::object();
+  for (const auto& [key, value] : placed.properties) {
+    if (key == "template" || key == "layer") continue;
+    const size_t dot = key.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == key.size()) {
+      report(where + ": properties." + key + ": expected \"Type.field\" or \"child:Type.field\"");
+      continue;
+    }
+    overrides[key.substr(0, dot)][key.substr(dot + 1)] = value;
+  }
+  Vec2 anchor = placed.position;
+  if (placed.shape == TiledShape::Rectangle || placed.shape == TiledShape::Ellipse)
+    anchor = {placed.position.x + placed.size.x * 0.5f, placed.position.y + placed.size.y};
+  else if (placed.shape == TiledShape::Tile)
+    anchor = {placed.position.x + placed.size.x * 0.5f, placed.position.y};
+  InstantiateOptions options;
+  options.position = source.toWorld(anchor, pixelsPerUnit);
+  options.parent = &object();
+  options.overrides = &overrides;
+  // The template's own reports are logged where they arise; they are kept here too.
+  options.errors = &errors;
+  SceneObject* instance = instantiate(object().world(), *found, options);
+  if (instance && !placed.name.empty()) instance->setName(placed.name);
+}
+
+} // namespace duskrun

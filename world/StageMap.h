@@ -1,0 +1,44 @@
+#pragma once
+// Builds a stage's terrain, zones and placed objects from a Tiled map (.tmj) in
+// content/. The conventions a designer follows are in content/README.md:
+//
+//   tile layers      drawn tiles; a "collision" property ("Ground", "WallSlide") turns
+//                    the layer's filled cells into solid outlines on that layer
+//   shape objects    their class is the tag: Ground, WallSlide, OneWayPlatform,
+//                    Platform become terrain; any other class (DeadZone, BossZone,
+//                    BossFight, ...) a trigger zone
+//   template objects a "template" property places that template; properties named
+//                    "Type.field" or "child/path:Type.field" override its fields
+#include "engine/assets/TiledMap.h"
+#include "engine/core/Component.h"
+
+#include <string>
+#include <vector>
+
+namespace duskrun {
+
+class StageMap : public Component {
+public:
+  // Resource path of the map file, with its extension ("Stage/sandbox.tmj").
+  std::string map;
+  float pixelsPerUnit = 16.0f;
+  // Reports of the last build, each naming file and place.
+  std::vector<std::string> errors;
+
+  void onCreated() override;
+  // Builds `source` under this object; false when nothing could be built.
+  bool build(const TiledMap& source);
+
+  // Outlines of the filled cells of a grid (row 0 at the bottom), clockwise, each
+  // corner once, in cell units: what a solid tile layer collides with.
+  static std::vector<std::vector<Vec2>> outlineCells(const std::vector<bool>& filled, int width, int height);
+
+private:
+  void report(std::string error);
+  void buildTileLayer(const TiledMap& source, const TiledLayer& layer, int order);
+  void buildObject(const TiledMap& source, const TiledLayer& layer, const TiledObject& object);
+  void buildShape(const TiledMap& source, const TiledObject& object);
+  void placeTemplate(const TiledMap& source, const TiledObject& object, const std::string& path);
+};
+
+} // namespace duskrun
