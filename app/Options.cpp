@@ -28,6 +28,7 @@ const OptionSpec kOptions[] = {
     {"stage-path", true, "PATH: open the stage template at PATH (e.g. Stage/sandbox)"},
     {"hero", true, "H: the hero of --stage or --stage-path (0 or 1, default 0)"},
     {"difficulty", true, "D: 0 Normal (default) or 1 Hard, for --stage or --stage-path"},
+    {"control-type", true, "C: 0 the touch layout (the mouse plays a finger), 1 gamepad or keyboard (default)"},
     {"help", false, "show this help"},
 };
 

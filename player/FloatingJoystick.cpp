@@ -12,7 +12,11 @@ DUSKRUN_COMPONENT(FloatingJoystick) {
       .field("knobsprite", &FloatingJoystick::knobsprite);
 }
 
-void FloatingJoystick::onCreated() { joystickobj = getComponent<RectTransform>(); }
+void FloatingJoystick::onCreated() {
+  joystickobj = getComponent<RectTransform>();
+  // Shown only while a finger holds it.
+  showImages(false);
+}
 
 void FloatingJoystick::showImages(bool shown) {
   if (joysticksprite) joysticksprite->setEnabled(shown);

@@ -5,6 +5,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/UIInputModule.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "player/FloatingJoystick.h"
 #include "player/PlayerMotor.h"
@@ -96,6 +97,7 @@ void PlayerController::onDeactivated() {
     action->cancelled.removeKey(this);
     action->disable();
   }
+  releaseStick();
   if (InputSystem* input = InputSystem::current(); input && tracking_) {
     TouchInput& touch = input->touch();
     touch.fingerDown.removeKey(this);
@@ -107,6 +109,7 @@ void PlayerController::onDeactivated() {
 }
 
 void PlayerController::onDestroyed() {
+  releaseStick();
   if (controlinput) controlinput->Dispose();
 }
 
@@ -168,6 +171,14 @@ void PlayerController::InputManager() {
 Vec2 PlayerController::DragMap() const { return movekey ? movekey->readValue() : Vec2{}; }
 Vec2 PlayerController::ZoomMap() const { return rightanglekey ? rightanglekey->readValue() : Vec2{}; }
 
+// The stick's geometry is worked out in screen pixels; its pieces are laid out in the
+// units of their canvas, which scales with the screen.
+Vec2 PlayerController::toCanvas(const FloatingJoystick* stick, Vec2 pixels) const {
+  const Canvas* canvas = stick ? stick->object().getComponentInParent<Canvas>() : nullptr;
+  const float scale = canvas ? canvas->scaleFactor() : 1.0f;
+  return scale > 0.0f ? Vec2{pixels.x / scale, pixels.y / scale} : pixels;
+}
+
 Vec2 PlayerController::ClampStartPosition(Vec2 position) const {
   const InputSystem* input = InputSystem::current();
   const float screenHeight = input ? input->screenSize().y : 0.0f;
@@ -191,8 +202,9 @@ void PlayerController::HandleFingerDown(const Finger& finger) {
   setHeroMovement({0.0f, 0.0f});
   FloatingJoystick* stick = joystick.get();
   if (!stick || !stick->joystickobj) return;
-  stick->joystickobj->sizeDelta = joysticksize;
-  stick->joystickobj->anchoredPosition = ClampStartPosition(finger.screenPosition);
+  joystickCentre_ = ClampStartPosition(finger.screenPosition);
+  stick->joystickobj->sizeDelta = toCanvas(stick, joysticksize);
+  stick->joystickobj->anchoredPosition = toCanvas(stick, joystickCentre_);
   stick->showImages(true);
 }
 
@@ -203,18 +215,26 @@ void PlayerController::HandleFingerMove(const Finger& finger) {
   FloatingJoystick* stick = joystick.get();
   if (!stick || !stick->joystickobj) return;
   const float r = joysticksize.x * 0.25f;
-  Vec2 d = finger.screenPosition - stick->joystickobj->anchoredPosition;
+  Vec2 d = finger.screenPosition - joystickCentre_;
   const float length = std::sqrt(d.x * d.x + d.y * d.y);
   if (length > r) d = {d.x / length * r, d.y / length * r};
-  if (stick->knob) stick->knob->anchoredPosition = d;
+  if (stick->knob) stick->knob->anchoredPosition = toCanvas(stick, d);
   stick->deflection = {d.x / r, d.y / r};
+  // The per-frame Move read must see the finger too, or it would undo this at once.
+  if (InputSystem* input = InputSystem::current()) input->setVirtualAction("Player/Move", stick->deflection);
   setHeroMovement({signOf(d.x / r), d.y / r});
 }
 
 void PlayerController::HandleLoseFinger(const Finger& finger) {
   if (!movementfinger || *movementfinger != finger.sourceId) return;
-  movementfinger.reset();
+  releaseStick();
   setHeroMovement({0.0f, 0.0f});
+}
+
+void PlayerController::releaseStick() {
+  if (!movementfinger) return;
+  movementfinger.reset();
+  if (InputSystem* input = InputSystem::current()) input->setVirtualAction("Player/Move", {});
   if (FloatingJoystick* stick = joystick.get()) {
     if (stick->knob) stick->knob->anchoredPosition = {};
     stick->deflection = {};

@@ -72,7 +72,11 @@ private:
   bool inventoryOpen() const;
   void setHeroMovement(Vec2 movement);
   void subscribe(InputAction* action, void (PlayerController::*handler)());
+  Vec2 toCanvas(const FloatingJoystick* stick, Vec2 pixels) const;
+  void releaseStick();
   bool tracking_ = false;
+  // Where the finger put the stick, in screen pixels from the lower-left corner.
+  Vec2 joystickCentre_{};
 };
 
 } // namespace duskrun

@@ -23,6 +23,7 @@ GameManager* launchManager(World& world, const StageLaunchRequest& request) {
   manager->user.stageid = request.stageid;
   manager->user.characterid = request.characterid;
   manager->user.modeid = request.modeid;
+  manager->controltype = request.controltype;
   return manager;
 }
 

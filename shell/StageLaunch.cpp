@@ -59,6 +59,12 @@ std::optional<StageLaunchRequest> StageLaunch::fromOptions(const SystemConfig& c
     return std::nullopt;
   }
   request.modeid = static_cast<std::uint8_t>(value);
+  const std::string control = config.option("control-type", "1");
+  if (!number(control, 0, 1, value)) {
+    logError("--control-type: expected 0 (touch layout) or 1 (gamepad or keyboard), got \"", control, "\"");
+    return std::nullopt;
+  }
+  request.controltype = static_cast<std::uint8_t>(value);
   return request;
 }
 

@@ -14,6 +14,8 @@ struct StageLaunchRequest {
   std::int8_t stageid = 0;
   std::uint8_t characterid = 0;
   std::uint8_t modeid = 0;
+  // 0 the touch layout, 1 gamepad or keyboard.
+  std::uint8_t controltype = 1;
   // A stage template other than "Stage/" + stage id (the sandbox).
   std::string templatePath;
 };

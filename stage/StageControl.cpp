@@ -11,6 +11,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/core/World.h"
 #include "player/FloatingJoystick.h"
+#include "stage/HudSprite.h"
 #include "player/ModelSO.h"
 #include "player/PlayerController.h"
 #include "player/PlayerMotor.h"
@@ -22,12 +23,7 @@
 namespace duskrun {
 namespace {
 
-// HUD images show single frames of the art sheets.
-void showFrame(UIImage* image, const SpriteRef& sprite) {
-  if (!image || !sprite) return;
-  image->sprite = sprite.sheet->imagePath;
-  image->spriteRect = {sprite.frame->x, sprite.frame->y, sprite.frame->w, sprite.frame->h};
-}
+void showFrame(UIImage* image, const SpriteRef& sprite) { HudSprite::show(image, sprite); }
 
 } // namespace
 

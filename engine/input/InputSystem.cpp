@@ -219,6 +219,11 @@ void InputSystem::readBinding(const InputBinding& binding, const InputActionAsse
   if (reading.value.sqrLength() > best.value.sqrLength()) best = reading;
 }
 
+void InputSystem::setVirtualAction(const std::string& action, Vec2 value) {
+  if (value.sqrLength() == 0.0f) scriptedActions_.erase(action);
+  else scriptedActions_[action] = value;
+}
+
 InputReading InputSystem::readAction(const InputAction& action) const {
   InputReading best;
   const InputActionAsset& asset = action.map().asset();
@@ -262,8 +267,7 @@ void InputSystem::applyScripted(const ScriptedInput& event) {
       setControl(device, path.control, value);
       return;
     }
-    if (value.sqrLength() == 0.0f) scriptedActions_.erase(event.name);
-    else scriptedActions_[event.name] = value;
+    setVirtualAction(event.name, value);
     return;
   }
   case Kind::FingerDown:

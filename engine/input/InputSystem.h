@@ -64,6 +64,9 @@ public:
   InputDevice* findByNativeId(const std::string& layout, int nativeId) const;
   // Changes one control and lets the actions see it.
   void setControl(InputDevice& device, const std::string& control, Vec2 value);
+  // Drives an action by name ("Jump", "Player/Move") in every collection, as on-screen
+  // controls and input scripts do; (0, 0) lets go.
+  void setVirtualAction(const std::string& action, Vec2 value);
   // One entry per gamepad slot ever filled; an unplugged pad leaves "" in its slot.
   std::vector<std::string> joystickNames() const { return joystickSlots_; }
   bool gamepadConnected() const;

@@ -47,6 +47,8 @@ public:
   virtual void onPointerClick() {}
   virtual void onPointerDown(Vec2 canvasPoint) { (void)canvasPoint; }
   virtual void onPointerDrag(Vec2 canvasPoint) { (void)canvasPoint; }
+  // The press ends, over the element or not (before any click).
+  virtual void onPointerUp(Vec2 canvasPoint) { (void)canvasPoint; }
   // True when the element used the move itself (a scroll bar's value).
   virtual bool onMove(MoveDirection direction) {
     (void)direction;

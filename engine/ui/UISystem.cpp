@@ -193,6 +193,7 @@ void UISystem::pointerUp(long long pointer, Vec2 windowPoint) {
   }
   pointerMove(pointer, windowPoint);
   pressed_.reset();
+  if (const Canvas* canvas = s->object().getComponentInParent<Canvas>()) s->onPointerUp(canvas->fromWindow(windowPoint));
   // Let go somewhere else: the press is withdrawn, nothing is clicked.
   if (raycast(windowPoint).selectable == s && s->isInteractable()) s->onPointerClick();
 }

@@ -26,7 +26,7 @@ class StageFixture : public ::testing::Test {
 protected:
   static constexpr double kFrame = 1.0 / 90.0;
 
-  void openStage(int hero, const std::string& path = "Stage/sandbox") {
+  void openStage(int hero, const std::string& path = "Stage/sandbox", const std::string& controlType = "1") {
     std::random_device device;
     data_ = std::filesystem::temp_directory_path() / ("duskrun-stage-" + std::to_string(device()));
     AppOptions options;
@@ -36,6 +36,7 @@ protected:
     options.scene = "Stage";
     options.all["stage-path"] = path;
     options.all["hero"] = std::to_string(hero);
+    options.all["control-type"] = controlType;
     host_ = std::make_unique<GameHost>(options, true);
     ASSERT_TRUE(host_->start()) << log_.text();
     frames(2);
@@ -73,6 +74,14 @@ protected:
     event.name = action;
     event.value = value;
     ScriptedInputSink::current()->apply({event});
+  }
+  void finger(ScriptedInput::Kind kind, int id, Vec2 at) {
+    ScriptedInput event;
+    event.kind = kind;
+    event.finger = id;
+    event.value = at;
+    ScriptedInputSink::current()->apply({event});
+    frames(1);
   }
   void hold(const std::string& action, Vec2 value) { send(ScriptedInput::Kind::Axis, action, value); }
   void press(const std::string& action) {

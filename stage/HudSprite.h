@@ -1,0 +1,20 @@
+#pragma once
+// Shows one frame of an art sheet in the UI image on the same object: HUD art lives in
+// the sheets ("ui/bar/hp"), UI images take an image file and a rectangle of it.
+#include "engine/anim/SpriteSheet.h"
+#include "engine/core/Component.h"
+
+namespace duskrun {
+
+class UIImage;
+
+class HudSprite : public Component {
+public:
+  SpriteRef frame;
+
+  void onCreated() override;
+  // Points the image at the frame; nothing for an empty frame.
+  static void show(UIImage* image, const SpriteRef& frame);
+};
+
+} // namespace duskrun
