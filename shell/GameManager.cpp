@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
+#include "shell/AudioManager.h"
 
 namespace duskrun {
 
@@ -23,6 +24,7 @@ void GameManager::onCreated() {
   }
   INSTANCE = handleAs<GameManager>();
   object().markPersistent();
+  if (!audiomanager) audiomanager = getComponent<AudioManager>();
   LoadPlayerModels();
 }
 

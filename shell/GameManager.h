@@ -14,9 +14,15 @@
 
 namespace duskrun {
 
+class AudioManager;
+
 class GameManager : public Component {
 public:
   static inline Handle<GameManager> INSTANCE;
+
+  // On the same object.
+  Handle<AudioManager> audiomanager;
+  AudioManager* Audiomanager() const { return audiomanager.get(); }
 
   // Own copies: the upgrade screen hands a model its lists at run time.
   std::map<int, std::shared_ptr<ModelSO>> PlayerModelDatabase;

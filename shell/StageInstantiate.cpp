@@ -17,9 +17,15 @@ DUSKRUN_COMPONENT(StageInstantiate) {}
 
 namespace {
 
+// What the title scene makes: the persistent manager from its template.
 GameManager* launchManager(World& world, const StageLaunchRequest& request) {
-  SceneObject* holder = world.createObject("GameManager");
-  auto* manager = holder->addComponent<GameManager>();
+  GameManager* manager = nullptr;
+  if (auto shell = Content::instance().loadTemplate("Shell/GameManager"))
+    if (SceneObject* made = instantiate(world, *shell)) manager = made->getComponent<GameManager>();
+  if (!manager) {
+    logError("Shell/GameManager: no game manager template; playing without music and sound");
+    manager = world.createObject("GameManager")->addComponent<GameManager>();
+  }
   manager->user.stageid = request.stageid;
   manager->user.characterid = request.characterid;
   manager->user.modeid = request.modeid;

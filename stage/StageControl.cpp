@@ -15,6 +15,7 @@
 #include "player/ModelSO.h"
 #include "player/PlayerController.h"
 #include "player/PlayerMotor.h"
+#include "shell/AudioManager.h"
 #include "shell/GameManager.h"
 
 #include <cmath>
@@ -69,6 +70,7 @@ void StageControl::onCreated() {
     if (controllerObj) controllerObj->setActive(false);
     if (smallcooldownObj) smallcooldownObj->setActive(true);
   }
+  if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->ChangeMusic(bgm);
 }
 
 const mPlay* StageControl::continuedRun() const {
@@ -194,7 +196,10 @@ void StageControl::OtherButtonOnClick() {
   if (controller) controller->oninteracting = true;
 }
 
-void StageControl::EvtSoundEffect(int index) { (void)index; }
+void StageControl::EvtSoundEffect(int index) {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->PlaySoundEffect(index);
+}
 
 void StageControl::onDestroyed() {
   if (INSTANCE.get() == this) INSTANCE.reset();
