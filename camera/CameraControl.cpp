@@ -1,9 +1,12 @@
 #include "camera/CameraControl.h"
 
+#include "camera/ResetCameraCombat.h"
+#include "camera/ShakeCamera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "player/PlayerMotor.h"
+#include "save/mCamera.h"
 #include "stage/StageControl.h"
 
 #include <algorithm>
@@ -12,7 +15,8 @@
 namespace duskrun {
 
 DUSKRUN_COMPONENT(CameraControl) {
-  type.field("maincamera", &CameraControl::maincamera)
+  type.field("shakecamera", &CameraControl::shakecamera)
+      .field("maincamera", &CameraControl::maincamera)
       .field("target", &CameraControl::target)
       .field("smooth", &CameraControl::smooth)
       .field("vclampX", &CameraControl::vclampX)
@@ -44,8 +48,17 @@ float smoothDamp(float current, float target, float& velocity, float smoothTime,
   return result;
 }
 
+DUSKRUN_RECORD(ResetCameraCombat) {
+  type.field("size", &ResetCameraCombat::size)
+      .field("smooth", &ResetCameraCombat::smooth)
+      .field("vclampX", &ResetCameraCombat::vclampX)
+      .field("vclampY", &ResetCameraCombat::vclampY)
+      .field("voffset", &ResetCameraCombat::voffset);
+}
+
 void CameraControl::onCreated() {
-  if (!maincamera) maincamera = object().getComponentInChildren<Camera>();
+  if (!shakecamera) shakecamera = object().getComponentInChildren<ShakeCamera>();
+  if (!maincamera) maincamera = shakecamera ? shakecamera->getComponent<Camera>() : object().getComponentInChildren<Camera>();
   if (maincamera && cam_size <= 0.0f) cam_size = maincamera->orthographicSize;
   transform().setDepth(-10.0f);
 }
@@ -113,5 +126,50 @@ void CameraControl::fastsetSize(float size) {
   cam_size = size;
   if (maincamera) maincamera->orthographicSize = size;
 }
+
+} // namespace duskrun
+
+namespace duskrun {
+
+void CameraControl::fastsetCamera(const ResetCameraCombat& rcam) {
+  fastsetSize(rcam.size);
+  smooth = rcam.smooth;
+  vclampX = rcam.vclampX;
+  vclampY = rcam.vclampY;
+  voffset = rcam.voffset;
+}
+
+void CameraControl::IniPerspective(const mCamera& rec) {
+  transform().setPosition({rec.posx, rec.posy});
+  transform().setDepth(-10.0f);
+  fastsetSize(rec.size);
+  smooth = rec.smooth;
+  vclampX = {rec.minx, rec.maxx};
+  vclampY = {rec.miny, rec.maxy};
+  voffset = {rec.offsetx, rec.offsety};
+  lockcamera = rec.lockcam;
+  if (lockcamera) {
+    lockposition = {rec.lockposx, rec.lockposy};
+    transform().setPosition(lockposition);
+    transform().setDepth(-10.0f);
+  }
+}
+
+void CameraControl::setShakeCurve(const AnimationCurve& curve) {
+  if (ShakeCamera* shaker = shakecamera.get()) shaker->SetShakeCurve(curve);
+}
+
+void CameraControl::startShake(float duration, int opt) {
+  ShakeCamera* shaker = shakecamera.get();
+  if (!shaker) return;
+  if (opt == 0) shaker->StartShakingScreen(duration);
+  else if (opt == 1) shaker->InterruptShaking(duration);
+}
+
+void CameraControl::stopShake() {
+  if (ShakeCamera* shaker = shakecamera.get()) shaker->StopShake();
+}
+
+void CameraControl::onDeactivated() { stopShake(); }
 
 } // namespace duskrun

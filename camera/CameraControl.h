@@ -12,9 +12,14 @@
 namespace duskrun {
 
 class Camera;
+class ShakeCamera;
+struct ResetCameraCombat;
+struct mCamera;
+class AnimationCurve;
 
 class CameraControl : public Component {
 public:
+  Handle<ShakeCamera> shakecamera;
   Handle<Camera> maincamera;
   Vec3 target{};
   float smooth = 0.2f;
@@ -34,6 +39,14 @@ public:
                                std::optional<Vec2> lockAt = std::nullopt, std::optional<Vec2> clampx = std::nullopt,
                                std::optional<Vec2> clampy = std::nullopt, std::optional<Vec2> offset = std::nullopt);
   void fastsetSize(float size);
+  void fastsetCamera(const ResetCameraCombat& rcam);
+  // The camera of a saved run, at once.
+  void IniPerspective(const mCamera& rec);
+  void setShakeCurve(const AnimationCurve& curve);
+  // opt 0 starts a shake unless one runs, opt 1 restarts it; anything else nothing.
+  void startShake(float duration, int opt = 0);
+  void stopShake();
+  void onDeactivated() override;
   // Puts the rig on the hero's goal at once (a stage start, a respawn).
   void snapToTarget();
 

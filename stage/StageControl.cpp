@@ -111,6 +111,7 @@ void StageControl::setUpHero() {
     cameracontrol->transform().setPosition(startpos);
     cameracontrol->transform().setDepth(-10.0f);
   }
+  if (run && cameracontrol) cameracontrol->IniPerspective(run->camera);
 }
 
 void StageControl::DressHud(const ModelSO& model, bool onFoot) {

@@ -1,0 +1,94 @@
+// The stage camera in the sandbox: the follow goal inside its clamps, size easing,
+// locks, shakes, and a saved camera put back.
+#include "../player/StageFixture.h"
+
+#include "camera/CameraControl.h"
+#include "camera/ShakeCamera.h"
+#include "engine/render/Camera.h"
+#include "save/mCamera.h"
+
+namespace duskrun::test {
+namespace {
+
+class StageCamera : public StageFixture {
+protected:
+  void SetUp() override { openStage(0); }
+  CameraControl& rig() { return *StageControl::INSTANCE->cameracontrol; }
+  ShakeCamera& shaker() { return *rig().shakecamera; }
+};
+
+TEST_F(StageCamera, FollowsTheHeroInsideTheClampsWithTheLookAhead) {
+  rig().vclampX = {0.0f, 100.0f};
+  rig().vclampY = {0.0f, 100.0f};
+  rig().voffset = {3.0f, 1.0f};
+  placeHero({110.0f, 3.2f});
+  EXPECT_NEAR(rig().target.x, 103.0f, 1e-4f) << "the offset comes after the clamp";
+  EXPECT_NEAR(rig().target.y, position().y + 1.0f, 1e-4f);
+  EXPECT_FLOAT_EQ(rig().target.z, -10.0f);
+  seconds(3.0);
+  EXPECT_NEAR(rig().transform().position().x, 103.0f, 0.05f) << "the rig settles on the goal";
+}
+
+TEST_F(StageCamera, EasesItsSizeAtTwoUnitsASecond) {
+  rig().fastsetSize(8.0f);
+  rig().ChangeCameraPerspective(12.0f, rig().smooth);
+  seconds(1.0);
+  EXPECT_NEAR(rig().maincamera->orthographicSize, 10.0f, 0.05f);
+  seconds(1.05);
+  EXPECT_FLOAT_EQ(rig().maincamera->orthographicSize, 12.0f);
+}
+
+TEST_F(StageCamera, ALockMovesStraightToItsPointAndStays) {
+  rig().transform().setPosition({0.0f, 5.0f});
+  rig().ChangeCameraPerspective(rig().cam_size, 10.0f, true, Vec2{40.0f, 5.0f});
+  seconds(2.0);
+  EXPECT_NEAR(rig().transform().position().x, 20.0f, 0.15f);
+  seconds(2.1);
+  EXPECT_FLOAT_EQ(rig().transform().position().x, 40.0f);
+  hold("Move", {1.0f, 0.0f});
+  seconds(0.5);
+  EXPECT_FLOAT_EQ(rig().transform().position().x, 40.0f) << "the hero no longer moves it";
+}
+
+TEST_F(StageCamera, ShakesStartOnceRestartOnDemandAndEndAtRest) {
+  rig().startShake(0.5f);
+  seconds(0.2);
+  ASSERT_TRUE(shaker().onshaking);
+  const float elapsed = shaker().elapedTime;
+  EXPECT_GT(elapsed, 0.1f);
+  rig().startShake(0.5f, 0);
+  frames(1);
+  EXPECT_GE(shaker().elapedTime, elapsed) << "a second start does not restart it";
+  rig().startShake(0.5f, 1);
+  frames(2);
+  EXPECT_LT(shaker().elapedTime, elapsed) << "opt 1 starts it again from the top of its curve";
+  rig().startShake(0.5f, 2);
+  seconds(0.7);
+  EXPECT_FALSE(shaker().onshaking);
+  EXPECT_FLOAT_EQ(shaker().transform().localPosition().x, 0.0f);
+  EXPECT_FLOAT_EQ(shaker().transform().localPosition().y, 0.0f);
+}
+
+TEST_F(StageCamera, ASavedCameraComesBackAtOnce) {
+  mCamera saved;
+  saved.posx = 30.0f;
+  saved.posy = 9.0f;
+  saved.size = 6.0f;
+  saved.smooth = 0.4f;
+  saved.lockcam = true;
+  saved.lockposx = 44.0f;
+  saved.lockposy = 10.0f;
+  saved.minx = 1.0f;
+  saved.maxx = 2.0f;
+  saved.offsetx = 0.5f;
+  rig().IniPerspective(saved);
+  EXPECT_FLOAT_EQ(rig().maincamera->orthographicSize, 6.0f);
+  EXPECT_FLOAT_EQ(rig().cam_size, 6.0f);
+  EXPECT_FLOAT_EQ(rig().transform().position().x, 44.0f) << "a locked camera stands on its lock";
+  EXPECT_FLOAT_EQ(rig().vclampX.y, 2.0f);
+  EXPECT_FLOAT_EQ(rig().voffset.x, 0.5f);
+  EXPECT_FLOAT_EQ(rig().transform().depth(), -10.0f);
+}
+
+} // namespace
+} // namespace duskrun::test
