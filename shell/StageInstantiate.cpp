@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
+#include "save/SaveLoadHandler.h"
 #include "shell/GameManager.h"
 #include "shell/StageLaunch.h"
 
@@ -26,9 +27,14 @@ GameManager* launchManager(World& world, const StageLaunchRequest& request) {
     logError("Shell/GameManager: no game manager template; playing without music and sound");
     manager = world.createObject("GameManager")->addComponent<GameManager>();
   }
+  // As the chapter select starts a fresh run: the choice goes into the profile, in the
+  // save as well, and "loadstage" says fresh.
+  manager->startUp();
   manager->user.stageid = request.stageid;
   manager->user.characterid = request.characterid;
   manager->user.modeid = request.modeid;
+  manager->Savehandler().SaveUser(manager->user);
+  Prefs::setInt("loadstage", 0);
   manager->controltype = request.controltype;
   return manager;
 }
