@@ -31,23 +31,6 @@ DUSKRUN_COMPONENT(CameraControl) {
       .operation("snapToTarget", &CameraControl::snapToTarget);
 }
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
-  smoothTime = std::max(0.0001f, smoothTime);
-  const float omega = 2.0f / smoothTime;
-  const float x = omega * deltaTime;
-  const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  const float change = current - target;
-  const float temp = (velocity + omega * change) * deltaTime;
-  velocity = (velocity - omega * temp) * decay;
-  float result = target + (change + temp) * decay;
-  // Never overshoot the goal.
-  if ((target - current > 0.0f) == (result > target)) {
-    result = target;
-    velocity = deltaTime > 0.0f ? (result - target) / deltaTime : 0.0f;
-  }
-  return result;
-}
-
 DUSKRUN_RECORD(ResetCameraCombat) {
   type.field("size", &ResetCameraCombat::size)
       .field("smooth", &ResetCameraCombat::smooth)

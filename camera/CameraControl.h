@@ -54,8 +54,4 @@ private:
   bool followGoal(Vec3& goal) const;
 };
 
-// The critically damped spring common engines call SmoothDamp: moves current towards
-// target over about smoothTime seconds, carrying its velocity between calls.
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
-
 } // namespace duskrun

@@ -82,4 +82,24 @@ inline Vec2 rotate(Vec2 v, float degrees) {
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
+// Critically damped easing (the classic smooth-damp): moves current towards target
+// over about smoothTime seconds, carrying its velocity between calls, and never
+// overshoots the target.
+inline float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
+  smoothTime = std::max(0.0001f, smoothTime);
+  if (deltaTime <= 0.0f) return current;
+  const float omega = 2.0f / smoothTime;
+  const float x = omega * deltaTime;
+  const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+  const float change = current - target;
+  const float temp = (velocity + omega * change) * deltaTime;
+  velocity = (velocity - omega * temp) * decay;
+  float output = target + (change + temp) * decay;
+  if ((target - current > 0.0f) == (output > target)) {
+    output = target;
+    velocity = 0.0f;
+  }
+  return output;
+}
+
 } // namespace duskrun
