@@ -1,0 +1,35 @@
+# Fails when content/Audio/generated/ and the clip tables are not what the tool
+# makes from content/Audio/sfx/ and content/Audio/music/ today.
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+execute_process(COMMAND "${TOOL}" --audio "${AUDIO}" --out "${SCRATCH}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "duskrun-sfxgen failed on ${AUDIO}")
+endif()
+
+set(faults "")
+file(GLOB_RECURSE generated RELATIVE "${SCRATCH}" "${SCRATCH}/*")
+foreach(name IN LISTS generated)
+  if(NOT EXISTS "${AUDIO}/${name}")
+    string(APPEND faults "\n  missing: ${AUDIO}/${name}")
+    continue()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${SCRATCH}/${name}" "${AUDIO}/${name}"
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    string(APPEND faults "\n  out of date: ${AUDIO}/${name}")
+  endif()
+endforeach()
+# A clip whose parameter file was removed would otherwise linger in the repository.
+file(GLOB committed RELATIVE "${AUDIO}" "${AUDIO}/generated/*")
+foreach(name IN LISTS committed)
+  if(NOT EXISTS "${SCRATCH}/${name}")
+    string(APPEND faults "\n  not made by any parameter file: ${AUDIO}/${name}")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "content/Audio/ differs from what its sfx/ and music/ make;"
+                      " run duskrun-sfxgen from the repository root:${faults}")
+endif()
+list(LENGTH generated count)
+message(STATUS "content/Audio/generated/ and the clip tables are up to date (${count} files)")
