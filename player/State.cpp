@@ -7,6 +7,7 @@
 #include "player/ModelSO.h"
 #include "player/PlayerMotor.h"
 #include "save/mPlay.h"
+#include "stage/HitBoxRequest.h"
 #include "stage/StageControl.h"
 
 namespace duskrun {
@@ -131,6 +132,43 @@ float State::AttackDamage(int index, bool skill) {
   const float own = ea[static_cast<size_t>(index)].damage;
   if (own == 0.0f) return damage;
   return skill ? own + damageMod.GetTotalValue() : own;
+}
+
+namespace {
+
+// Descriptor offsets follow the facing; the knock does not.
+SceneObject* poolAttack(State& state, int index, Transform& atkpoint, int dir, bool skill) {
+  StageControl* stage = StageControl::INSTANCE.get();
+  if (!stage || index < 0 || index >= static_cast<int>(state.ea.size())) return nullptr;
+  const EAtk& atk = state.ea[static_cast<size_t>(index)];
+  const float facing = dir < 0 ? -1.0f : 1.0f;
+  HitBoxRequest request;
+  request.id = atk.id;
+  request.point = &atkpoint;
+  request.pointoffset = {atk.pointoffset.x * facing, atk.pointoffset.y};
+  request.offset = {atk.voffset.x * facing, atk.voffset.y};
+  request.size = atk.vsize;
+  request.isparent = atk.isparent;
+  request.lifetime = atk.lifetime;
+  request.damage = state.AttackDamage(index, skill);
+  request.ishurt = atk.ishurt;
+  request.knockpow = atk.vknock;
+  request.knockduration = atk.knockduration;
+  request.alwaysactive = atk.alwaysactive;
+  request.iscontinue = atk.isContinue;
+  request.conduration = atk.conduration;
+  request.edit = atk.edit;
+  return stage->PlayerHitBoxPooling(request);
+}
+
+} // namespace
+
+SceneObject* State::PoolingEvtAttack(int index, Transform& atkpoint, int dir) {
+  return poolAttack(*this, index, atkpoint, dir, false);
+}
+
+SceneObject* State::PoolingSkillAttack(int index, Transform& atkpoint, int dir) {
+  return poolAttack(*this, index, atkpoint, dir, true);
 }
 
 } // namespace duskrun

@@ -69,6 +69,10 @@ public:
   // What a hitbox made from descriptor index deals: a normal attack's own damage
   // stands alone, a skill's adds the damage upgrades; 0 falls back to the hero's.
   float AttackDamage(int index, bool skill);
+  // Descriptor `index` of `ea` as a live hero hit box at atkpoint, facing dir (±1);
+  // null when the index is unknown or every copy is busy.
+  SceneObject* PoolingEvtAttack(int index, Transform& atkpoint, int dir);
+  SceneObject* PoolingSkillAttack(int index, Transform& atkpoint, int dir);
 
 private:
   bool boundarySubscribed_ = false;

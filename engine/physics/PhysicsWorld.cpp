@@ -304,6 +304,25 @@ void PhysicsWorld::attach(Collider& c) {
   storePlacement(c);
   buildFixtures(c);
   if (rb) applyMass(*rb);
+  wakeTouching(c);
+}
+
+// Box2D only updates a pair when one side is awake and moving, so a collider that
+// appears on a body at rest (a hitbox on a standing enemy) would never touch it.
+void PhysicsWorld::wakeTouching(Collider& c) {
+  if (c.body_ && c.body_->GetType() != b2_staticBody) c.body_->SetAwake(true);
+  struct Waker : b2QueryCallback {
+    b2Body* self = nullptr;
+    bool ReportFixture(b2Fixture* fixture) override {
+      b2Body* body = fixture->GetBody();
+      if (body != self && body->GetType() != b2_staticBody && !body->IsAwake()) body->SetAwake(true);
+      return true;
+    }
+  } waker;
+  waker.self = c.body_;
+  for (b2Fixture* f : c.fixtures_)
+    if (f->GetBody()->IsEnabled())
+      for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) world_.QueryAABB(&waker, f->GetAABB(i));
 }
 
 void PhysicsWorld::destroyFixtures(Collider& c) {

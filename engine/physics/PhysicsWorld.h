@@ -113,6 +113,7 @@ private:
   RigidBody* bodyFor(const Collider& collider) const;
   b2Body* ensureBody(RigidBody& body);
   void attach(Collider& collider);
+  void wakeTouching(Collider& collider);
   void detach(Collider& collider, bool deliverExits);
   void destroyFixtures(Collider& collider);
   void buildFixtures(Collider& collider);

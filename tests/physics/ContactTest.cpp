@@ -56,6 +56,27 @@ TEST_F(ContactTest, LandingEntersBothSidesOnceWithNormalsFacingEachReceiver) {
   EXPECT_EQ(count("Crate exit Ground"), 1u);
 }
 
+// A hitbox that appears on a fighter standing still must still hear it.
+TEST_F(ContactTest, ATriggerAppearingOnABodyAtRestIsEntered) {
+  land();
+  step(150);
+  ASSERT_FALSE(crate->isAwake()) << "the crate has gone to sleep";
+  struct Case {
+    const char* name;
+    bool kinematic;
+  };
+  for (const Case& c : {Case{"StaticZone", false}, Case{"MovingZone", true}}) {
+    SceneObject* zone = object(c.name, {0.0f, 0.0f});
+    if (c.kinematic) zone->addComponent<RigidBody>()->setBodyType(BodyType::Kinematic);
+    auto* trigger = zone->addComponent<BoxCollider>();
+    trigger->setSize({2.0f, 2.0f});
+    trigger->setTrigger(true);
+    zone->addComponent<ContactJournal>(&journal_);
+    step(2);
+    EXPECT_EQ(count(std::string(c.name) + " trigger-enter Crate"), 1u) << c.name;
+  }
+}
+
 TEST_F(ContactTest, TriggerIsCrossedWithOneEnterAndOneExitAndNoPush) {
   BoxCollider* zone = box("Zone", {0, 4}, {2, 2});
   zone->setTrigger(true);

@@ -1,0 +1,236 @@
+// The stage's object pools: every hit box, projectile and common enemy is made once,
+// inactive, when the stage is set up, then only handed out by id and given back by
+// deactivating itself. Requests are plain scans in insertion order and allocate
+// nothing of their own.
+#include "stage/StageControl.h"
+
+#include "combat/EnemyModelLoader.h"
+#include "combat/IAttribute.h"
+#include "combat/IERespawn.h"
+#include "combat/IERespawnShooter.h"
+#include "combat/IHitBoxAttr.h"
+#include "combat/StageLink.h"
+#include "engine/assets/Content.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "player/PlayerMotor.h"
+#include "player/State.h"
+#include "save/mPlay.h"
+#include "shell/GameManager.h"
+
+namespace duskrun {
+
+DUSKRUN_RECORD(InstantiateTemp) {
+  type.field("instanprefeb", &InstantiateTemp::instanprefeb).field("amount", &InstantiateTemp::amount);
+}
+
+DUSKRUN_RECORD(ProjectileTemp) {
+  type.field("ehitprefeb", &ProjectileTemp::ehitprefeb).field("amount", &ProjectileTemp::amount);
+}
+
+void StageControl::describePools(TypeBuilder<StageControl>& type) {
+  type.field("phitobjs", &StageControl::phitobjs)
+      .field("EInstantiateTmp", &StageControl::EInstantiateTmp)
+      .field("EProjectileTmp", &StageControl::EProjectileTmp)
+      .field("BossProjectileTmp", &StageControl::BossProjectileTmp)
+      .field("TrapProjectileTmp", &StageControl::TrapProjectileTmp)
+      .field("edetectlist", &StageControl::edetectlist)
+      .field("confirmtarget", &StageControl::confirmtarget)
+      .operation("ClearPoolingObj", &StageControl::clearPoolingObjOperation);
+}
+
+namespace {
+
+// The combat layer sits below the stage; this is how its projectiles reach it.
+const bool kLinked = [] {
+  StageLink& link = StageLink::instance();
+  link.heroTransform = []() -> Transform* {
+    StageControl* stage = StageControl::INSTANCE.get();
+    PlayerMotor* hero = stage ? stage->player.get() : nullptr;
+    return hero ? &hero->transform() : nullptr;
+  };
+  link.nextHomingTarget = []() -> Collider* {
+    StageControl* stage = StageControl::INSTANCE.get();
+    return stage ? stage->NextHomingTarget() : nullptr;
+  };
+  return true;
+}();
+
+PooledObject pooled(SceneObject& object) {
+  PooledObject entry;
+  entry.object = object.handle();
+  entry.attribute = object.getComponent<IAttribute>();
+  entry.config = object.getComponent<IHitBoxAttr>();
+  entry.box = object.getComponent<BoxCollider>();
+  entry.respawn = object.getComponent<IERespawn>();
+  entry.shooter = object.getComponent<IERespawnShooter>();
+  return entry;
+}
+
+void fill(std::vector<PooledObject>& pool, StageControl& stage, const TemplateRef& source, int amount,
+          const char* poolName) {
+  if (amount <= 0) return;
+  if (!source) {
+    logError("stage pools: ", poolName, ": no template at \"", source.path, "\"");
+    return;
+  }
+  InstantiateOptions options;
+  options.position = stage.transform().position();
+  pool.reserve(pool.size() + static_cast<size_t>(amount));
+  for (int i = 0; i < amount; ++i) {
+    SceneObject* copy = instantiate(stage.object().world(), *source.get(), options);
+    if (!copy) return;
+    copy->setActive(false);
+    pool.push_back(pooled(*copy));
+  }
+}
+
+void fill(std::vector<PooledObject>& pool, StageControl& stage, const std::vector<ProjectileTemp>& list,
+          const char* poolName) {
+  for (const ProjectileTemp& entry : list) fill(pool, stage, entry.ehitprefeb, entry.amount, poolName);
+}
+
+void destroyAll(std::vector<PooledObject>& pool, World& world) {
+  for (PooledObject& entry : pool)
+    if (SceneObject* object = entry.object.get()) world.destroy(object);
+  pool.clear();
+}
+
+// The first free hit box of the id, configured, placed and switched on; null when
+// every copy is busy.
+SceneObject* handOut(std::vector<PooledObject>& pool, const HitBoxRequest& request, bool hero) {
+  for (PooledObject& entry : pool) {
+    SceneObject* object = entry.object.get();
+    if (!object || object->activeSelf() || !entry.attribute || entry.attribute->getID() != request.id) continue;
+    if (request.edit && entry.box) {
+      entry.box->setOffset(request.offset);
+      entry.box->setSize(request.size);
+    }
+    if (IHitBoxAttr* config = entry.config) {
+      if (request.damage > 0.0f) config->ApplyDamage(request.damage);
+      config->ApplyKnock(request.knockpow.value_or(Vec2{}), request.knockduration);
+      if (hero) config->ApplyHurt(request.ishurt);
+      if (request.alwaysactive) config->SetAlwaysActive(true);
+      if (request.lifetime > 0.0f) config->ApplyLifeTime(request.lifetime);
+      config->SetContinueHit(request.iscontinue, request.conduration);
+    }
+    Transform& t = object->transform();
+    const Vec2 at = request.point ? request.point->position() : Vec2{};
+    t.setPosition(at + request.pointoffset);
+    t.setDepth(0.0f);
+    t.setRotation(request.point ? request.point->rotation() : 0.0f);
+    if (request.isparent && request.point) object->setParent(&request.point->object(), true);
+    object->setActive(true);
+    return object;
+  }
+  return nullptr;
+}
+
+} // namespace
+
+void StageControl::FillPlayerPool(const State& hero, int characterid, bool riding) {
+  const std::string folder = std::string("Player/") + (riding ? "R" : "") + (characterid == 0 ? "M" : "F");
+  Content& content = Content::instance();
+  const auto paths = content.list(folder);
+  if (paths.empty()) logError("stage pools: no hero hit-box templates under \"", folder, "\"");
+  for (const auto& path : paths) {
+    TemplateRef ref;
+    ref.path = path;
+    ref.asset = content.loadTemplate(path);
+    if (ref.asset) phitobjs.push_back(std::move(ref));
+  }
+  const std::vector<short>& amounts = riding ? hero.projectilemoto : hero.projectileamounts;
+  if (amounts.size() < phitobjs.size())
+    logError("stage pools: the hero model sizes ", amounts.size(), " of ", phitobjs.size(),
+             " hit-box templates; the rest get no copies");
+  for (size_t k = 0; k < phitobjs.size() && k < amounts.size(); ++k)
+    fill(pobj_pooling, *this, phitobjs[k], amounts[k], "hero hit boxes");
+}
+
+void StageControl::SetUpModelsAndPools() {
+  GameManager* manager = GameManager::INSTANCE.get();
+  const mPlay* run = continuedRun();
+  const int modeid = run ? run->modeid : (manager ? manager->user.modeid : 0);
+  const int stageid = run ? run->stageid : (manager ? manager->user.stageid : 0);
+  SetUpModelsAndPools(modeid != 0, stageid);
+}
+
+void StageControl::SetUpModelsAndPools(bool hard, int stageid) {
+  EnemyModelLoader::loadEnemyModels(hard, EnemyModelDatabase);
+  bossSO = EnemyModelLoader::loadBossModel(hard, stageid);
+  for (const InstantiateTemp& entry : EInstantiateTmp)
+    fill(enemypoolings, *this, entry.instanprefeb, entry.amount, "enemies");
+  fill(eobj_pooling, *this, EProjectileTmp, "enemy hit boxes");
+  fill(trapobj_pooling, *this, TrapProjectileTmp, "trap hit boxes");
+}
+
+SceneObject* StageControl::PlayerHitBoxPooling(const HitBoxRequest& request) {
+  return handOut(pobj_pooling, request, true);
+}
+
+SceneObject* StageControl::EnemyHitBoxPooling(const HitBoxRequest& request) {
+  return handOut(eobj_pooling, request, false);
+}
+
+SceneObject* StageControl::TrapHitBoxPooling(const HitBoxRequest& request) {
+  return handOut(request.poolfromenemy ? eobj_pooling : trapobj_pooling, request, false);
+}
+
+SceneObject* StageControl::PoolingEnemy(int id, Vec2 startpos, float min, float max, int parentkey, int tmpindex,
+                                        int objindex) {
+  for (PooledObject& entry : enemypoolings) {
+    SceneObject* object = entry.object.get();
+    IERespawn* enemy = entry.respawn;
+    if (!object || !enemy || !enemy->CheckID(id) || enemy->GetParentKey() >= 0 || object->activeSelf()) continue;
+    enemy->InitRespawn(startpos, min, max, 0);
+    enemy->SetParentKey(parentkey, tmpindex, objindex);
+    return object;
+  }
+  return nullptr;
+}
+
+SceneObject* StageControl::PoolingEnemyShooter(int id, Vec2 startpos, float min, float max, float minheight,
+                                               float maxheight, float lifetime) {
+  for (PooledObject& entry : enemypoolings) {
+    SceneObject* object = entry.object.get();
+    IERespawnShooter* shooter = entry.shooter;
+    if (!object || !shooter || !shooter->CheckID(id) || object->activeSelf()) continue;
+    shooter->InitRespawn(startpos, min, max, minheight, maxheight, lifetime, -1);
+    return object;
+  }
+  return nullptr;
+}
+
+void StageControl::ClearPoolingObj(std::uint8_t opt) {
+  std::vector<PooledObject>* pool = opt == 0 ? &pobj_pooling : opt == 1 ? &eobj_pooling : nullptr;
+  if (!pool) return;
+  for (PooledObject& entry : *pool)
+    if (SceneObject* object = entry.object.get()) {
+      if (object->parent()) object->setParent(nullptr, true);
+      object->setActive(false);
+    }
+}
+
+void StageControl::clearPoolingObjOperation(int opt) { ClearPoolingObj(static_cast<std::uint8_t>(opt)); }
+
+void StageControl::EmptyPoolsForBoss() {
+  World& world = object().world();
+  destroyAll(enemypoolings, world);
+  destroyAll(eobj_pooling, world);
+  destroyAll(trapobj_pooling, world);
+}
+
+void StageControl::FillBossProjectilePool() { fill(eobj_pooling, *this, BossProjectileTmp, "boss hit boxes"); }
+
+Collider* StageControl::NextHomingTarget() {
+  if (edetectlist.empty()) return nullptr;
+  if (confirmtarget < 0 || confirmtarget >= static_cast<int>(edetectlist.size())) confirmtarget = 0;
+  Collider* found = edetectlist[static_cast<size_t>(confirmtarget)].get();
+  ++confirmtarget;
+  return found;
+}
+
+} // namespace duskrun

@@ -1,0 +1,116 @@
+// The hero's attack descriptors in the sandbox stage: the hero's pool is filled from
+// its hit-box templates, and the debug key fires every descriptor as a hit box that
+// the physics debug view outlines.
+#include "../player/StageFixture.h"
+
+#include "combat/HitBoxControl.h"
+#include "engine/assets/Content.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsSystem.h"
+
+namespace duskrun::test {
+namespace {
+
+class SandboxAttack : public StageFixture {
+protected:
+  StageControl& stage() { return *StageControl::INSTANCE; }
+  int activeHeroBoxes() {
+    int n = 0;
+    for (const PooledObject& e : stage().pobj_pooling) n += e.object && e.object->activeSelf() ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(SandboxAttack, TheHeroPoolHoldsTheModelsCopiesOfEachTemplateOfItsLetter) {
+  struct Case {
+    int hero;
+    const char* folder;
+  } cases[] = {{0, "Player/M"}, {1, "Player/F"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hero);
+    openStage(c.hero);
+    const auto paths = Content::instance().list(c.folder);
+    ASSERT_EQ(stage().phitobjs.size(), paths.size());
+    size_t expected = 0;
+    for (size_t k = 0; k < paths.size(); ++k) expected += static_cast<size_t>(state().projectileamounts.at(k));
+    EXPECT_EQ(stage().pobj_pooling.size(), expected);
+    EXPECT_EQ(activeHeroBoxes(), 0);
+    for (const PooledObject& e : stage().pobj_pooling) {
+      EXPECT_TRUE(e.object->compareTag("PlayerHitbox"));
+      EXPECT_TRUE(e.attribute && e.config && e.box);
+    }
+    EXPECT_FALSE(log_.contains("error:")) << log_.text();
+    TearDown();
+  }
+}
+
+TEST_F(SandboxAttack, TheDebugKeyFiresEveryDescriptorAndTheBoxesShowInTheDebugView) {
+  openStage(0);
+  placeHero({40.0f, 3.2f});
+  PhysicsSystem& physics = *PhysicsSystem::current();
+  physics.setDebugEnabled(true);
+  const size_t outlinesBefore = physics.debugShapes().outlines.size();
+  InputSystem& input = *InputSystem::current();
+  input.setControl(input.keyboard(), "f8", {1, 0});
+  frames(1);
+  EXPECT_EQ(activeHeroBoxes(), static_cast<int>(state().ea.size()));
+  const auto& outlines = physics.debugShapes().outlines;
+  EXPECT_EQ(outlines.size(), outlinesBefore + state().ea.size());
+  int triggers = 0;
+  for (const DebugOutline& o : outlines) triggers += o.kind == DebugShapeKind::Trigger ? 1 : 0;
+  EXPECT_GE(triggers, static_cast<int>(state().ea.size()));
+  // Holding the key does not fire again; their lives end and the pool is whole again.
+  frames(3);
+  EXPECT_EQ(activeHeroBoxes(), static_cast<int>(state().ea.size()));
+  input.setControl(input.keyboard(), "f8", {0, 0});
+  seconds(1.2);
+  EXPECT_EQ(activeHeroBoxes(), 0);
+  EXPECT_FALSE(log_.contains("error:")) << log_.text();
+}
+
+TEST_F(SandboxAttack, DescriptorsBecomeBoxesMirroredByFacingWithTheHerosDamageRule) {
+  openStage(0);
+  placeHero({40.0f, 3.2f});
+  State& s = state();
+  s.ea = {EAtk{}, EAtk{}};
+  s.ea[0].id = 1;
+  s.ea[0].damage = 12.0f;
+  s.ea[0].pointoffset = {1.0f, 0.5f};
+  s.ea[0].vknock = {5.0f, 2.0f};
+  s.ea[0].knockduration = 0.3f;
+  s.ea[0].ishurt = true;
+  s.ea[0].edit = true;
+  s.ea[0].voffset = {0.4f, 0.1f};
+  s.ea[0].vsize = {2.0f, 1.0f};
+  s.ea[1].id = 1;
+  s.damageMod.mod_values = {2.0f, 3.0f};
+  Transform& point = motor()->transform();
+  const Vec2 at = point.position();
+
+  SceneObject* left = s.PoolingEvtAttack(0, point, -1);
+  ASSERT_TRUE(left);
+  auto* h = left->getComponent<HitBoxControl>();
+  EXPECT_EQ(left->transform().position(), (at + Vec2{-1.0f, 0.5f}));
+  EXPECT_EQ(h->bc->offset(), (Vec2{-0.4f, 0.1f}));
+  EXPECT_EQ(h->bc->size(), (Vec2{2.0f, 1.0f}));
+  EXPECT_EQ(h->pow, (Vec2{5.0f, 2.0f})) << "knock is not mirrored";
+  EXPECT_TRUE(h->ishurt);
+  EXPECT_FLOAT_EQ(h->damage, 12.0f) << "a normal attack's own damage stands alone";
+
+  SceneObject* skill = s.PoolingSkillAttack(0, point, 1);
+  ASSERT_TRUE(skill);
+  EXPECT_FLOAT_EQ(skill->getComponent<HitBoxControl>()->damage, 17.0f);
+  SceneObject* plain = s.PoolingEvtAttack(1, point, 1);
+  ASSERT_TRUE(plain);
+  EXPECT_FLOAT_EQ(plain->getComponent<HitBoxControl>()->damage, s.damage);
+  EXPECT_FALSE(plain->getComponent<HitBoxControl>()->isknock);
+  EXPECT_EQ(s.PoolingEvtAttack(5, point, 1), nullptr) << "an unknown descriptor makes nothing";
+
+  // The hero's death gives every hero box back.
+  stage().ClearPoolingObj(0);
+  EXPECT_EQ(activeHeroBoxes(), 0);
+}
+
+} // namespace
+} // namespace duskrun::test
