@@ -1,14 +1,22 @@
 #include "player/PlayerMotor.h"
 
+#include "camera/CameraControl.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/UIInputModule.h"
+#include "engine/platform/RewardedAds.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
 #include "player/ModelSO.h"
 #include "player/PlayerController.h"
+#include "player/PlayerUIController.h"
 #include "player/State.h"
+#include "shell/AudioManager.h"
+#include "shell/GameManager.h"
 #include "stage/StageControl.h"
 
 #include <algorithm>
@@ -56,6 +64,7 @@ DUSKRUN_COMPONENT(PlayerMotor) {
       .field("atkdrop", &PlayerMotor::atkdrop)
       .field("gethook", &PlayerMotor::gethook)
       .field("isdead", &PlayerMotor::isdead)
+      .field("playhitsound", &PlayerMotor::playhitsound)
       .field("isshield", &PlayerMotor::isshield)
       .field("canreceiveinput", &PlayerMotor::canreceiveinput)
       .field("alreadyair", &PlayerMotor::alreadyair)
@@ -73,7 +82,11 @@ DUSKRUN_COMPONENT(PlayerMotor) {
       .property("Attackspeed", &PlayerMotor::Attackspeed, &PlayerMotor::setAttackspeed)
       .operation("BoundryPosition", &PlayerMotor::BoundryPosition)
       .operation("StopInTutorial", &PlayerMotor::StopInTutorial)
-      .operation("OneWayPlatformDrop", &PlayerMotor::OneWayPlatformDrop);
+      .operation("OneWayPlatformDrop", &PlayerMotor::OneWayPlatformDrop)
+      .operation("EvtDead", &PlayerMotor::EvtDead)
+      .operation("waithitsound", &PlayerMotor::waithitsound)
+      .operation("ConfirmRevive", &PlayerMotor::ConfirmRevive)
+      .operation("CancelRevive", &PlayerMotor::CancelRevive);
 }
 
 namespace {
@@ -326,18 +339,167 @@ Sequence PlayerMotor::OneWayDropMotor() {
 }
 
 void PlayerMotor::onTriggerEnter(Collider& other) {
+  if (isdead) return;
   SceneObject& zone = other.object();
   if (zone.compareTag("BossZone")) {
     startbossfight = true;
     bossfightdir = (!zone.name().empty() && zone.name().back() == '0') ? -1 : 1;
+    // Used once: the walk-in and the boss set-up must not run again.
+    zone.world().destroy(&zone);
   } else if (zone.compareTag("BossFight")) {
     startbossfight = false;
+    zone.world().destroy(&zone);
   }
+}
+
+// ---- damage, death and the revive ----------------------------------------------------
+
+namespace {
+
+void playSound(int index) {
+  if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(index);
+}
+
+void setSubmit(bool on) {
+  if (InputSystem* input = InputSystem::current()) {
+    UIInputModule& module = input->uiModule();
+    module.setSubmit(on ? module.defaultSubmit() : nullptr);
+  }
+}
+
+} // namespace
+
+void PlayerMotor::Knock(Vec2, float) {
+  // The hero holds its ground: knock-back is for enemies.
+}
+
+void PlayerMotor::TakenDamage(float damage, int) {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (isdead || isdash || (manager && manager->isvictory) || !state) return;
+  if (isshield) {
+    playSound(55);
+    return;
+  }
+  state->setHp(state->hp - damage);
+  StageControl* stage = StageControl::INSTANCE.get();
+  if (stage) stage->SetResultScore(0.0f, damage, 0);
+  if (playhitsound) {
+    playSound(13);
+    playhitsound = false;
+    schedule("waithitsound", 4.0f);
+  }
+  if (stage) {
+    Animator* pulse = stage->hpbar_animation.get();
+    CameraControl* camera = stage->cameracontrol.get();
+    const bool pulsing = pulse && pulse->currentState().isTag("Pulse");
+    if (!pulsing) {
+      if (pulse) pulse->setTrigger("Pulse");
+      if (camera && state->shakecurves.size() > 1) camera->setShakeCurve(state->shakecurves[1]);
+      if (camera) camera->startShake(0.15f);
+    }
+  }
+  if (state->hp <= 0.0f) {
+    if (state->revivechance <= 0) ReviveMotor();
+    else setIsdead(true);
+    if (rb) rb->setVelocity({0.0f, 0.0f});
+    movement = {};
+    setInputX(0.0f);
+  }
+}
+
+void PlayerMotor::setIsdead(bool value) {
+  isdead = value;
+  if (!value) return;
+  playSound(25);
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->StopMusic(true);
+  if (StageControl* stage = StageControl::INSTANCE.get()) {
+    stage->ClearPoolingObj(0);
+    if (PlayerUIController* ui = stage->p_uicontroller.get()) ui->InitFirstSelect(6);
+  }
+  setSubmit(true);
+  if (anim) anim->setTrigger("Dead");
+}
+
+void PlayerMotor::EvtDead() {
+  setIsdashatk(false);
+  setIsdash(false);
+  if (rb) rb->setGravityScale(originalgravity);
+  if (StageControl* stage = StageControl::INSTANCE.get())
+    if (CameraControl* camera = stage->cameracontrol.get()) camera->stopShake();
+}
+
+void PlayerMotor::ReviveMotor() {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (!manager || !state) return setIsdead(true);
+  state->waitrevive = true;
+  manager->OperationSystem(1);
+  manager->DiaPopup(true, "Revive Hp", "Revive hp 50%", 1, "Close");
+  manager->OnEvtDiaConfirm.removeKey(this);
+  manager->OnEvtDiaClose.removeKey(this);
+  manager->OnEvtDiaConfirm.add([this] { ConfirmRevive(); }, this);
+  manager->OnEvtDiaClose.add([this] { CancelRevive(); }, this);
+  if (StageControl* stage = StageControl::INSTANCE.get()) {
+    if (SceneObject* block = stage->blockpanel.get()) block->setActive(true);
+    if (PlayerUIController* ui = stage->p_uicontroller.get()) ui->InitFirstSelect(0);
+  }
+  setSubmit(true);
+}
+
+void PlayerMotor::ConfirmRevive() {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (!manager) return;
+  // Without a connection the manager says so and the offer stays open.
+  if (!manager->CheckConnection()) return;
+  Handle<PlayerMotor> self = handleAs<PlayerMotor>();
+  if (RewardedAds::show([self] {
+        if (PlayerMotor* hero = self.get()) hero->reviveAfterAds();
+      })) {
+    manager->OnEvtDiaClose.removeKey(this);
+    manager->DiaPopup(false);
+    setSubmit(false);
+    return;
+  }
+  reviveAfterAds();
+  manager->OnEvtDiaClose.removeKey(this);
+  manager->DiaPopup(false);
+}
+
+void PlayerMotor::reviveAfterAds() {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (!state) return;
+  object().sendMessage("EvtShield", OpArg(5.0f));
+  state->waitrevive = false;
+  if (manager) manager->OperationSystem(0);
+  state->setHp(state->maxhp * 0.5f);
+  state->revivechance += 1;
+  if (manager) {
+    manager->OnEvtDiaConfirm.removeKey(this);
+    manager->OnEvtDiaClose.removeKey(this);
+  }
+  if (StageControl* stage = StageControl::INSTANCE.get())
+    if (SceneObject* block = stage->blockpanel.get()) block->setActive(false);
+  setSubmit(false);
+}
+
+void PlayerMotor::CancelRevive() {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (state) state->waitrevive = false;
+  if (manager) {
+    manager->OperationSystem(0);
+    manager->OnEvtDiaConfirm.removeKey(this);
+    manager->OnEvtDiaClose.removeKey(this);
+  }
+  setIsdead(true);
 }
 
 void PlayerMotor::onContactEnter(const Collision& collision) {
   SceneObject* other = collision.object;
   if (!other) return;
+  if (other->compareTag("DeadZone")) {
+    TakenDamage(20.0f);
+    return;
+  }
   if (other->compareTag("OneWayPlatform")) {
     object().setParent(other);
     if (controller) controller->isinteract = true;
@@ -373,6 +535,10 @@ void PlayerMotor::onContactExit(const Collision& collision) {
 }
 
 void PlayerMotor::onDestroyed() {
+  if (GameManager* manager = GameManager::INSTANCE.get()) {
+    manager->OnEvtDiaConfirm.removeKey(this);
+    manager->OnEvtDiaClose.removeKey(this);
+  }
   if (StageControl* stage = StageControl::INSTANCE.get()) {
     stage->OnEvtOtherClick.removeKey(this);
     stage->EvtMainMovement.removeKey(this);

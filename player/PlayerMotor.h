@@ -2,6 +2,7 @@
 // The hero on foot: a capsule body with an animation state machine, moved by the
 // controller's requests and by rules that run every physics step. Movement states
 // are plain flags; their priority is the order of the tests in onFixedUpdate.
+#include "combat/IDamage.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/LayerMaskField.h"
@@ -22,7 +23,7 @@ class PlayerController;
 class RigidBody;
 class State;
 
-class PlayerMotor : public Component {
+class PlayerMotor : public Component, public IDamage {
 public:
   // Set in the hero template.
   Handle<PlayerController> controller;
@@ -73,6 +74,8 @@ public:
   // Combat flags the movement rules read; attacks, damage and death drive them.
   bool isdead = false;
   bool isshield = false;
+  // The next hit may play the hit sound; closed for 4 s after each.
+  bool playhitsound = true;
   bool canreceiveinput = true;
   bool alreadyair = false;
   int aircombostep = 0;
@@ -100,6 +103,24 @@ public:
   void setGethook(bool value);
   float Attackspeed() const { return attackspeed; }
   void setAttackspeed(float value);
+
+  bool Isdead() const { return isdead; }
+  void setIsdead(bool value);
+
+  // The damage contract: the hero is never knocked back and has no hurt reaction.
+  void TakenDamage(float damage, int childindex = 0) override;
+  void Knock(Vec2 pow, float duration) override;
+  void AwakeFromKnock() override {}
+  bool CheckIsDash() override { return isdash; }
+  void Hurting() override {}
+
+  // The one revive of a stage, offered in the modal dialog with the game paused.
+  void ReviveMotor();
+  void ConfirmRevive();
+  void reviveAfterAds();
+  void CancelRevive();
+  void EvtDead();
+  void waithitsound() { playhitsound = true; }
 
   void InitModel(const ModelSO& model);
   // The controller's requests, after its guards.

@@ -1,5 +1,6 @@
 #include "shell/AudioManager.h"
 
+#include "engine/audio/AudioClipTable.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -9,7 +10,24 @@ namespace duskrun {
 DUSKRUN_COMPONENT(AudioManager) {
   type.field("musicclips", &AudioManager::musicclips)
       .field("soundeffectclips", &AudioManager::soundeffectclips)
+      .field("musictable", &AudioManager::musictable)
+      .field("soundeffecttable", &AudioManager::soundeffecttable)
       .operation("PlaySoundEffect", &AudioManager::PlaySoundEffect);
+}
+
+namespace {
+
+void fillFrom(const std::string& table, std::vector<AudioClipRef>& list) {
+  if (table.empty() || !list.empty()) return;
+  const AudioClipTable clips = AudioClipTable::load(table);
+  for (size_t i = 0; i < clips.size(); ++i) list.push_back({clips.at(static_cast<int>(i))});
+}
+
+} // namespace
+
+void AudioManager::onCreated() {
+  fillFrom(musictable, musicclips);
+  fillFrom(soundeffecttable, soundeffectclips);
 }
 
 AudioSource* AudioManager::audio() const {

@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace duskrun {
@@ -16,6 +17,11 @@ class AudioManager : public Component {
 public:
   std::vector<AudioClipRef> musicclips;
   std::vector<AudioClipRef> soundeffectclips;
+  // Clip tables in content/ that fill the lists above when a template leaves them empty.
+  std::string musictable;
+  std::string soundeffecttable;
+
+  void onCreated() override;
 
   // The engine's sources; null when the game runs without an audio system.
   AudioSource* audio() const;

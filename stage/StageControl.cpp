@@ -1,6 +1,7 @@
 #include "stage/StageControl.h"
 
 #include "camera/CameraControl.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/Content.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
@@ -8,13 +9,16 @@
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
 #include "engine/core/World.h"
 #include "player/FloatingJoystick.h"
 #include "stage/HudSprite.h"
 #include "player/ModelSO.h"
 #include "player/PlayerController.h"
 #include "player/PlayerMotor.h"
+#include "player/PlayerUIController.h"
 #include "shell/AudioManager.h"
 #include "shell/GameManager.h"
 
@@ -53,8 +57,23 @@ DUSKRUN_COMPONENT(StageControl) {
       .field("manabar", &StageControl::manabar)
       .field("playerprofile", &StageControl::playerprofile)
       .field("joystick", &StageControl::joystick)
+      .field("blockpanel", &StageControl::blockpanel)
+      .field("hpbar_animation", &StageControl::hpbar_animation)
+      .field("p_uicontroller", &StageControl::p_uicontroller)
+      .field("txtatkcount", &StageControl::txtatkcount)
+      .field("countanimation", &StageControl::countanimation)
+      .field("atkcount", &StageControl::atkcount)
+      .field("s1cooldown", &StageControl::s1cooldown)
+      .field("s2cooldown", &StageControl::s2cooldown)
+      .field("s3cooldown", &StageControl::s3cooldown)
+      .field("s4cooldown", &StageControl::s4cooldown)
+      .field("ctrsigns", &StageControl::ctrsigns)
+      .field("blackpanels", &StageControl::blackpanels)
+      .operation("PlayerAttackCount", &StageControl::PlayerAttackCount)
+      .operation("Victory", &StageControl::Victory)
       .operation("OtherButtonOnClick", &StageControl::OtherButtonOnClick)
       .operation("EvtSoundEffect", &StageControl::EvtSoundEffect);
+  StageControl::describePools(type);
 }
 
 void StageControl::onCreated() {
@@ -65,6 +84,7 @@ void StageControl::onCreated() {
   INSTANCE = handleAs<StageControl>();
   loadstage = Prefs::getInt("loadstage", 0);
   setUpHero();
+  SetUpModelsAndPools();
   GameManager* manager = GameManager::INSTANCE.get();
   if (manager && manager->controltype == 1) {
     if (controllerObj) controllerObj->setActive(false);
@@ -107,6 +127,7 @@ void StageControl::setUpHero() {
   player = motor;
   if (run) kill = run->kill;
   motor->InitModel(*model);
+  if (motor->state) FillPlayerPool(*motor->state, characterid, false);
   if (!run && cameracontrol) {
     cameracontrol->transform().setPosition(startpos);
     cameracontrol->transform().setDepth(-10.0f);
@@ -140,6 +161,8 @@ void StageControl::onStart() {
   isactive = true;
   startSequence(mainMovementLoop());
   startSequence(endOfFrameLoop());
+  startSequence(gamepadWatch());
+  if (PlayerUIController* ui = p_uicontroller.get()) ui->InitFirstSelect(255);
 }
 
 Sequence StageControl::mainMovementLoop() {
@@ -200,6 +223,15 @@ void StageControl::OtherButtonOnClick() {
 void StageControl::EvtSoundEffect(int index) {
   GameManager* manager = GameManager::INSTANCE.get();
   if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->PlaySoundEffect(index);
+}
+
+void StageControl::SetResultScore(float _coin, float damagetaken, int _kill) {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (!manager) return;
+  ModalResult& result = manager->playdata.Result;
+  result.coin += _coin;
+  result.damagetaken += damagetaken;
+  result.kill += _kill;
 }
 
 void StageControl::onDestroyed() {

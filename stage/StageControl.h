@@ -8,14 +8,27 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Sequence.h"
+#include "engine/assets/AssetRef.h"
+#include "stage/HitBoxRequest.h"
+#include "stage/PoolTemplates.h"
+#include "stage/PooledObject.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace duskrun {
 
+class Animator;
 class CameraControl;
+class PlayerUIController;
+class RectTransform;
+class UIText;
+class Collider;
+class EnemySO;
+class State;
 class FloatingJoystick;
 class ModelSO;
 class PlayerMotor;
@@ -40,6 +53,24 @@ public:
   int kill = 0;
   float currentTime = 0.0f;
   std::string playtime = "00:00:00";
+  // Full-screen input blocker behind dialogs and menus.
+  Handle<SceneObject> blockpanel;
+  // The hit-point bar's pulse when the hero is hit.
+  Handle<Animator> hpbar_animation;
+  Handle<PlayerUIController> p_uicontroller;
+  // Combo counter.
+  Handle<UIText> txtatkcount;
+  Handle<Animator> countanimation;
+  int atkcount = 0;
+  // Skill k cools down (index k - 1).
+  bool s1cooldown = false;
+  bool s2cooldown = false;
+  bool s3cooldown = false;
+  bool s4cooldown = false;
+  // Gamepad hints, shown while a controller is connected.
+  std::vector<Handle<SceneObject>> ctrsigns;
+  // Letterbox bars: [0] top, [1] bottom.
+  std::vector<Handle<RectTransform>> blackpanels;
 
   Handle<SceneObject> controllerObj;
   Handle<SceneObject> smallcooldownObj;
@@ -68,10 +99,68 @@ public:
   void EnableInteractButton(bool enable, std::uint8_t index, Vec2 pos);
   void OtherButtonOnClick();
   void EvtSoundEffect(int index);
+  void PlayerAttackCount();
+  // Shows skill `type`'s cooldown filling over `value` seconds.
+  void CoolDownButton(float value, int type);
+  bool* cooldownFlag(int type);
+  // Moves both letterbox bars towards their anchored positions; stops when either arrives.
+  void MoveBlackPanels(Vec2 top, Vec2 bottom, float speed);
+  void Victory();
+  // Adds to the run's result: coins picked up, damage the hero took, enemies killed.
+  void SetResultScore(float _coin = 0.0f, float damagetaken = 0.0f, int _kill = 0);
   void RunTimer();
+
+  // ---- Object pools ---------------------------------------------------------------
+  // Every hit box, projectile and common enemy of the stage is made once at set-up
+  // and handed out by id; nothing here is created or destroyed during play except
+  // at boss start-up. Definitions: StageControlPools.cpp.
+  std::vector<TemplateRef> phitobjs;
+  std::vector<InstantiateTemp> EInstantiateTmp;
+  std::vector<ProjectileTemp> EProjectileTmp;
+  std::vector<ProjectileTemp> BossProjectileTmp;
+  std::vector<ProjectileTemp> TrapProjectileTmp;
+  std::vector<PooledObject> pobj_pooling;
+  std::vector<PooledObject> enemypoolings;
+  std::vector<PooledObject> eobj_pooling;
+  std::vector<PooledObject> trapobj_pooling;
+  std::map<int, std::shared_ptr<const EnemySO>> EnemyModelDatabase;
+  std::shared_ptr<const EnemySO> bossSO;
+  // Targets of the riding hero's last scan and the cursor homing shots take them by.
+  std::vector<Handle<Collider>> edetectlist;
+  int confirmtarget = 0;
+
+  // Fields of the block above, added to the component's registration.
+  static void describePools(TypeBuilder<StageControl>& type);
+  // Hero set-up: the hero's hit-box templates (own list + "Player/M|F", riding
+  // "Player/RM|RF") times the hero's pool sizes.
+  void FillPlayerPool(const State& hero, int characterid, bool riding);
+  // Model set-up: enemy models of the difficulty, the boss model of the stage, then
+  // the enemy, enemy-projectile and trap-projectile pools.
+  void SetUpModelsAndPools(bool hard, int stageid);
+  // The same for the difficulty and stage of this visit's record.
+  void SetUpModelsAndPools();
+  SceneObject* PlayerHitBoxPooling(const HitBoxRequest& request);
+  SceneObject* EnemyHitBoxPooling(const HitBoxRequest& request);
+  SceneObject* TrapHitBoxPooling(const HitBoxRequest& request);
+  SceneObject* PoolingEnemy(int id, Vec2 startpos, float min, float max, int parentkey, int tmpindex, int objindex);
+  SceneObject* PoolingEnemyShooter(int id, Vec2 startpos, float min, float max, float minheight, float maxheight,
+                                   float lifetime);
+  void ClearPoolingObj(std::uint8_t opt = 0);
+  void clearPoolingObjOperation(int opt);
+  // Boss start-up: destroy and empty the enemy, enemy-projectile and trap pools ...
+  void EmptyPoolsForBoss();
+  // ... and later refill the enemy-projectile pool with the boss's projectiles.
+  void FillBossProjectilePool();
+  // The next target of the scan list for a homing shot (wrapping cursor), or null.
+  Collider* NextHomingTarget();
+  // ---- end of object pools ---------------------------------------------------------
 
 private:
   void setUpHero();
+  Sequence gamepadWatch();
+  Sequence coolDownMotor(float value, int type);
+  Sequence blackPanelMotor(Vec2 top, Vec2 bottom, float speed);
+  SequenceId blackPanels_ = 0;
   Sequence mainMovementLoop();
   Sequence endOfFrameLoop();
 };

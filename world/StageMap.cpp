@@ -26,7 +26,7 @@ DUSKRUN_COMPONENT(StageMap) { type.field("map", &StageMap::map).field("pixelsPer
 namespace {
 
 bool isTerrain(const std::string& cls) {
-  return cls == "Ground" || cls == "WallSlide" || cls == "OneWayPlatform" || cls == "Platform";
+  return cls == "Ground" || cls == "WallSlide" || cls == "OneWayPlatform" || cls == "Platform" || cls == "DeadZone";
 }
 
 std::string textProperty(const TiledProperties& properties, const std::string& key) {

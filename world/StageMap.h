@@ -5,7 +5,7 @@
 //   tile layers      drawn tiles; a "collision" property ("Ground", "WallSlide") turns
 //                    the layer's filled cells into solid outlines on that layer
 //   shape objects    their class is the tag: Ground, WallSlide, OneWayPlatform,
-//                    Platform become terrain; any other class (DeadZone, BossZone,
+//                    Platform, DeadZone become terrain; any other class (BossZone,
 //                    BossFight, ...) a trigger zone
 //   template objects a "template" property places that template; properties named
 //                    "Type.field" or "child/path:Type.field" override its fields

@@ -59,5 +59,18 @@ TEST_F(AudioManagerTest, VolumesGoToTheirSourceOnly) {
   EXPECT_FLOAT_EQ(system.effects().volume(), 0.5f);
 }
 
+TEST(AudioManagerTables, FillEmptyListsFromTheGamesClipTables) {
+  Content::instance().setRoot(DUSKRUN_TEST_CONTENT);
+  Engine engine;
+  SceneObject* holder = engine.world().createObject("manager");
+  auto* audio = holder->addComponent<AudioManager>();
+  audio->soundeffecttable = "Audio/SoundEffectClips";
+  audio->musictable = "Audio/MusicClips";
+  audio->onCreated();
+  ASSERT_GE(audio->soundeffectclips.size(), 56u) << "every index up to the shield's 55";
+  ASSERT_GE(audio->musicclips.size(), 6u);
+  for (int index : {0, 4, 13, 25, 42, 55}) EXPECT_TRUE(audio->soundeffectclips[static_cast<size_t>(index)]) << index;
+}
+
 } // namespace
 } // namespace duskrun

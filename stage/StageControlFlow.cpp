@@ -1,0 +1,120 @@
+// The stage controller's running flow: combo counter, skill cooldowns, the gamepad
+// watch, the letterbox bars and victory.
+#include "stage/StageControl.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIImage.h"
+#include "engine/ui/UIText.h"
+#include "player/PlayerMotor.h"
+#include "shell/AudioManager.h"
+#include "shell/GameManager.h"
+
+#include <string>
+
+namespace duskrun {
+
+void StageControl::PlayerAttackCount() {
+  ++atkcount;
+  if (UIText* text = txtatkcount.get()) text->text = std::to_string(atkcount);
+  if (Animator* animation = countanimation.get(); animation && !animation->currentState().isName("ComboCount"))
+    animation->play("ComboCount");
+}
+
+bool* StageControl::cooldownFlag(int type) {
+  switch (type) {
+  case 1: return &s1cooldown;
+  case 2: return &s2cooldown;
+  case 3: return &s3cooldown;
+  case 4: return &s4cooldown;
+  default: return nullptr;
+  }
+}
+
+void StageControl::CoolDownButton(float value, int type) {
+  bool* flag = cooldownFlag(type);
+  if (!flag) return;
+  *flag = true;
+  startSequence(coolDownMotor(value, type));
+}
+
+Sequence StageControl::coolDownMotor(float value, int type) {
+  GameManager* manager = GameManager::INSTANCE.get();
+  UIImage* image = nullptr;
+  if (manager && manager->controltype == 1) {
+    if (SceneObject* strip = smallcooldownObj.get()) {
+      const auto& children = strip->transform().children();
+      if (type - 1 < static_cast<int>(children.size()))
+        image = children[static_cast<size_t>(type - 1)]->object().getComponent<UIImage>();
+    }
+  } else if (type < static_cast<int>(btncontrollers.size())) {
+    image = btncontrollers[static_cast<size_t>(type)].get();
+  }
+  Handle<UIImage> fill = image;
+  if (fill) fill->setFillAmount(0.0f);
+  float amount = 0.0f;
+  while (amount < 1.0f) {
+    co_await nextFrame();
+    amount += value > 0.0f ? Engine::current().time().deltaTime / value : 1.0f;
+    if (fill) fill->setFillAmount(amount < 1.0f ? amount : 1.0f);
+  }
+  if (fill) fill->setFillAmount(1.0f);
+  if (bool* flag = cooldownFlag(type)) *flag = false;
+}
+
+Sequence StageControl::gamepadWatch() {
+  for (;;) {
+    const InputSystem* input = InputSystem::current();
+    bool named = false;
+    if (input)
+      for (const std::string& name : input->joystickNames()) named = named || !name.empty();
+    if (named != connectcontroller) {
+      connectcontroller = named;
+      for (auto& sign : ctrsigns)
+        if (sign) sign->setActive(named);
+    }
+    co_await waitSeconds(2.0f);
+  }
+}
+
+void StageControl::MoveBlackPanels(Vec2 top, Vec2 bottom, float speed) {
+  stopSequence(blackPanels_);
+  blackPanels_ = startSequence(blackPanelMotor(top, bottom, speed));
+}
+
+Sequence StageControl::blackPanelMotor(Vec2 top, Vec2 bottom, float speed) {
+  if (blackpanels.size() < 2) co_return;
+  Handle<RectTransform> upper = blackpanels[0], lower = blackpanels[1];
+  auto towards = [](Vec2 from, Vec2 to, float step) {
+    const Vec2 gap = to - from;
+    const float distance = std::sqrt(gap.x * gap.x + gap.y * gap.y);
+    return distance <= step || distance == 0.0f ? to : from + gap * (step / distance);
+  };
+  auto arrived = [](Vec2 a, Vec2 b) {
+    const Vec2 gap = a - b;
+    return gap.x * gap.x + gap.y * gap.y < 1e-10f;
+  };
+  while (upper && lower) {
+    co_await nextStep();
+    if (!upper || !lower) co_return;
+    const float step = speed * Engine::current().time().fixedDeltaTime;
+    upper->anchoredPosition = towards(upper->anchoredPosition, top, step);
+    lower->anchoredPosition = towards(lower->anchoredPosition, bottom, step);
+    // Either bar arriving ends the move, as the bars always travelled together.
+    if (arrived(upper->anchoredPosition, top) || arrived(lower->anchoredPosition, bottom)) co_return;
+  }
+}
+
+void StageControl::Victory() {
+  isbossfight = false;
+  EvtSoundEffect(24);
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (!manager) return;
+  if (AudioManager* audio = manager->Audiomanager()) audio->StopMusic(true);
+  manager->SaveVictory(static_cast<std::uint8_t>(loadstage), playtime);
+}
+
+} // namespace duskrun

@@ -1,0 +1,126 @@
+// The hero takes damage: immunity, the hit-sound gate, the one revive of a stage
+// through the dialog, death, and the pit.
+#include "StageFixture.h"
+
+#include "engine/platform/Network.h"
+#include "engine/platform/RewardedAds.h"
+#include "engine/ui/UIPanel.h"
+#include "engine/ui/UIText.h"
+#include "shell/GameManager.h"
+
+namespace duskrun::test {
+namespace {
+
+class Damage : public StageFixture {
+protected:
+  void SetUp() override {
+    Network::setProvider([] { return Reachability::ReachableViaLocalArea; });
+    openStage(0);
+    placeHero({40.0f, 3.2f});
+  }
+  void TearDown() override {
+    Network::setProvider({});
+    RewardedAds::setProvider(nullptr);
+    StageFixture::TearDown();
+  }
+  GameManager& manager() { return *GameManager::INSTANCE; }
+  bool dialogOpen() { return manager().dia_anim && manager().dia_anim->isOpen(); }
+};
+
+TEST_F(Damage, DashesShieldsAndVictoryTakeNothing) {
+  const float full = state().hp;
+  motor()->isdash = true;
+  motor()->TakenDamage(10.0f);
+  motor()->isdash = false;
+  motor()->isshield = true;
+  motor()->TakenDamage(10.0f);
+  motor()->isshield = false;
+  manager().isvictory = true;
+  motor()->TakenDamage(10.0f);
+  manager().isvictory = false;
+  EXPECT_FLOAT_EQ(state().hp, full);
+  motor()->TakenDamage(10.0f);
+  EXPECT_FLOAT_EQ(state().hp, full - 10.0f) << "no stat reduces a hit";
+  EXPECT_DOUBLE_EQ(manager().playdata.Result.damagetaken, 10.0) << "counted in the run's result";
+  EXPECT_TRUE(motor()->CheckIsDash() == motor()->isdash);
+}
+
+TEST_F(Damage, TheHitSoundWaitsFourSecondsBetweenHits) {
+  motor()->TakenDamage(1.0f);
+  EXPECT_FALSE(motor()->playhitsound);
+  seconds(1.0);
+  motor()->TakenDamage(1.0f);
+  EXPECT_FALSE(motor()->playhitsound) << "the second hit is silent";
+  seconds(3.2);
+  EXPECT_TRUE(motor()->playhitsound) << "4 s after the first, a hit may sound again";
+}
+
+TEST_F(Damage, AHitToExactlyZeroOffersTheRevive) {
+  motor()->TakenDamage(state().hp);
+  EXPECT_FLOAT_EQ(state().hp, 0.0f);
+  EXPECT_FALSE(motor()->isdead);
+  EXPECT_TRUE(state().waitrevive);
+  EXPECT_TRUE(manager().ispause);
+  EXPECT_TRUE(dialogOpen());
+  EXPECT_EQ(manager().diatitle->text, "Revive Hp");
+  manager().EvtDiaConfirm(); // no advertisement on this machine: revived at once
+  EXPECT_FALSE(state().waitrevive);
+  EXPECT_FALSE(manager().ispause);
+  EXPECT_FALSE(dialogOpen());
+  EXPECT_FLOAT_EQ(state().hp, state().maxhp * 0.5f);
+  EXPECT_EQ(state().revivechance, 1);
+  motor()->TakenDamage(state().hp + 5.0f);
+  EXPECT_TRUE(motor()->isdead) << "the second fall is final";
+  EXPECT_FALSE(dialogOpen());
+}
+
+TEST_F(Damage, ClosingTheOfferIsDeath) {
+  motor()->TakenDamage(1000.0f);
+  manager().EvtDiaClose();
+  EXPECT_TRUE(motor()->isdead);
+  EXPECT_FALSE(manager().ispause);
+  const Vec2 at = position();
+  hold("Move", {1.0f, 0.0f});
+  seconds(0.3);
+  EXPECT_NEAR(position().x, at.x, 0.01f) << "the dead hero takes no input";
+}
+
+TEST_F(Damage, WithoutANetworkTheOfferStaysOpen) {
+  motor()->TakenDamage(1000.0f);
+  Network::setProvider([] { return Reachability::NotReachable; });
+  manager().EvtDiaConfirm();
+  EXPECT_TRUE(state().waitrevive);
+  EXPECT_EQ(manager().diatitle->text, "Connection Failed");
+  EXPECT_FLOAT_EQ(state().hp, 0.0f - 1000.0f + state().maxhp) << "nothing granted";
+}
+
+class ReadyAd : public RewardedAdProvider {
+public:
+  std::function<void()> reward;
+  bool isReady() const override { return true; }
+  void show(std::function<void()> onReward) override { reward = std::move(onReward); }
+};
+
+TEST_F(Damage, AnAdvertisementPaysForTheReviveWhenItRewards) {
+  auto ad = std::make_shared<ReadyAd>();
+  RewardedAds::setProvider(ad);
+  motor()->TakenDamage(1000.0f);
+  manager().EvtDiaConfirm();
+  EXPECT_FALSE(dialogOpen());
+  EXPECT_TRUE(state().waitrevive) << "still waiting for the reward";
+  ASSERT_TRUE(ad->reward);
+  ad->reward();
+  EXPECT_FALSE(state().waitrevive);
+  EXPECT_EQ(state().revivechance, 1);
+}
+
+TEST_F(Damage, ThePitCostsTwentyAContact) {
+  state().setHp(15.0f);
+  // The pit spans x 70..76; its dead zone lies below the floor.
+  placeHero({73.0f, 3.5f}, 1.0);
+  EXPECT_TRUE(state().waitrevive) << "15 hp and a 20 hp pit: the revive offer";
+  EXPECT_FLOAT_EQ(state().hp, -5.0f);
+}
+
+} // namespace
+} // namespace duskrun::test
