@@ -3,7 +3,48 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#include <new>
+#include <vector>
+
 namespace duskrun {
+namespace {
+
+// Free frames by size class of 64 bytes; larger frames go to the heap each time.
+constexpr std::size_t kFrameClass = 64;
+constexpr std::size_t kFrameClasses = 32;
+
+// Never destroyed: a frame may be freed during static destruction, after any
+// ordinary static would be gone.
+std::vector<void*>& freeFrames(std::size_t sizeClass) {
+  static auto* lists = new std::vector<void*>[kFrameClasses];
+  return lists[sizeClass];
+}
+
+} // namespace
+
+void* Sequence::promise_type::operator new(std::size_t size) {
+  const std::size_t sizeClass = (size + kFrameClass - 1) / kFrameClass;
+  if (sizeClass >= kFrameClasses) return ::operator new(size);
+  std::vector<void*>& list = freeFrames(sizeClass);
+  if (!list.empty()) {
+    void* frame = list.back();
+    list.pop_back();
+    return frame;
+  }
+  return ::operator new(sizeClass * kFrameClass);
+}
+
+void Sequence::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t sizeClass = (size + kFrameClass - 1) / kFrameClass;
+  if (sizeClass >= kFrameClasses) return ::operator delete(frame);
+  std::vector<void*>& list = freeFrames(sizeClass);
+  try {
+    list.push_back(frame);
+  } catch (...) {
+    ::operator delete(frame);
+  }
+}
+
 
 Sequence& Sequence::operator=(Sequence&& other) noexcept {
   if (this != &other) {

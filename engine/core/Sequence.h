@@ -14,6 +14,7 @@
 // when its owner stops all of them, and when its owner is deactivated or destroyed.
 // A sequence may co_await another sequence, which then runs as part of it.
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -59,6 +60,10 @@ public:
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames come from a free list, so starting a sequence again (a pooled object
+    // switched back on) does not allocate.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
 
   Sequence() = default;

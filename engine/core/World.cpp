@@ -195,7 +195,14 @@ void World::runLateUpdate() {
 
 SequenceId World::startSequence(Component& owner, Sequence sequence) {
   if (!sequence.valid()) return 0;
-  auto task = std::make_unique<SequenceTask>();
+  std::unique_ptr<SequenceTask> task;
+  if (!spareTasks_.empty()) {
+    task = std::move(spareTasks_.back());
+    spareTasks_.pop_back();
+    *task = SequenceTask{};
+  } else {
+    task = std::make_unique<SequenceTask>();
+  }
   task->id = ++lastSequenceId_;
   task->owner = &owner;
   Sequence::Handle handle = sequence.release();
@@ -309,7 +316,14 @@ void World::resumeSequences(WaitKind phase) {
 void World::sweepTasks() {
   if (!tasksDirty_) return;
   for (auto& queue : waiting_) std::erase_if(queue, [](const SequenceTask* t) { return t->done; });
-  std::erase_if(tasks_, [](const std::unique_ptr<SequenceTask>& t) { return t->done && !t->running; });
+  // Finished tasks are kept for the next sequences to start, so a steady game (pooled
+  // objects switched off and on) stops allocating them.
+  size_t kept = 0;
+  for (auto& task : tasks_) {
+    if (task->done && !task->running) spareTasks_.push_back(std::move(task));
+    else tasks_[kept++] = std::move(task);
+  }
+  tasks_.resize(kept);
   tasksDirty_ = false;
 }
 

@@ -110,6 +110,7 @@ private:
   std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;
   std::vector<std::unique_ptr<SequenceTask>> tasks_;
+  std::vector<std::unique_ptr<SequenceTask>> spareTasks_;
   // Per wait kind, in the order the sequences suspended; a phase only looks at its own.
   static constexpr int kWaitKinds = 6;
   std::vector<SequenceTask*> waiting_[kWaitKinds];

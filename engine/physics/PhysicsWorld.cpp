@@ -299,6 +299,7 @@ void PhysicsWorld::attach(Collider& c) {
   c.online_ = true;
   c.index_ = colliders_.size();
   colliders_.push_back(&c);
+  if (c.id_ >= online_.size()) online_.resize(std::max<size_t>(c.id_ + 1, online_.size() * 2), nullptr);
   online_[c.id_] = &c;
   c.cachedLayer_ = c.layer();
   storePlacement(c);
@@ -334,7 +335,7 @@ void PhysicsWorld::destroyFixtures(Collider& c) {
 void PhysicsWorld::detach(Collider& c, bool deliverExits) {
   if (!c.online_) return;
   c.online_ = false;
-  online_.erase(c.id_);
+  if (c.id_ < online_.size()) online_[c.id_] = nullptr;
   Collider* last = colliders_.back();
   colliders_[c.index_] = last;
   last->index_ = c.index_;
@@ -378,7 +379,9 @@ void PhysicsWorld::buildFixtures(Collider& c) {
   // Triggers weigh nothing: a hitbox hanging off a fighter must not move its centre.
   def.density = c.isTrigger_ ? 0.0f : 1.0f;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&c);
-  const std::string where = "\"" + c.object().path() + "\": ";
+  // Only a warning needs the object's path; building it for every attach would
+  // allocate on each pooled activation.
+  auto where = [&c] { return "\"" + c.object().path() + "\": "; };
 
   auto add = [&](const b2Shape& shape) {
     def.shape = &shape;
@@ -388,7 +391,7 @@ void PhysicsWorld::buildFixtures(Collider& c) {
     weld(pts, true);
     float area = signedArea(pts);
     if (pts.size() < 3 || !(std::fabs(area) > 1e-5f)) {
-      logWarning(where, "a collider outline encloses no area; no shape");
+      logWarning(where(), "a collider outline encloses no area; no shape");
       return;
     }
     if (area < 0.0f) std::reverse(pts.begin(), pts.end());
@@ -417,7 +420,7 @@ void PhysicsWorld::buildFixtures(Collider& c) {
       pts.push_back(toB2(frame.apply(p)));
     }
     if (!usable) {
-      logWarning(where, "a collider point is not a finite number; no shape");
+      logWarning(where(), "a collider point is not a finite number; no shape");
       continue;
     }
     switch (shape.kind) {
@@ -426,7 +429,7 @@ void PhysicsWorld::buildFixtures(Collider& c) {
       circle.m_p = toB2(frame.apply(shape.center));
       circle.m_radius = shape.radius * frame.radiusScale();
       if (!(circle.m_radius > b2_linearSlop * 0.5f)) {
-        logWarning(where, "a collider circle is too small; no shape");
+        logWarning(where(), "a collider circle is too small; no shape");
         break;
       }
       add(circle);
@@ -443,7 +446,7 @@ void PhysicsWorld::buildFixtures(Collider& c) {
       if (shape.nextGhost) next = toB2(frame.apply(*shape.nextGhost));
       weld(pts, shape.loop);
       if (pts.size() < (shape.loop ? 3u : 2u)) {
-        logWarning(where, "a collider chain has too few distinct points; no shape");
+        logWarning(where(), "a collider chain has too few distinct points; no shape");
         break;
       }
       // Box2D meets a chain from the right of its direction; content draws the open
@@ -692,14 +695,14 @@ void PhysicsWorld::deliverContacts() {
     const std::uint64_t key = pairKey(e.a, e.b);
     PairState* pair = nullptr;
     if (e.begin) {
-      auto ia = online_.find(e.a);
-      auto ib = online_.find(e.b);
-      if (ia == online_.end() || ib == online_.end()) continue;
+      Collider* ca = onlineById(e.a);
+      Collider* cb = onlineById(e.b);
+      if (!ca || !cb) continue;
       auto [it, inserted] = pairs_.try_emplace(key);
       pair = &it->second;
       if (inserted) {
-        pair->a = ia->second;
-        pair->b = ib->second;
+        pair->a = ca;
+        pair->b = cb;
         pair->trigger = pair->a->isTrigger_ || pair->b->isTrigger_;
         pair->serial = ++nextSerial_;
       }

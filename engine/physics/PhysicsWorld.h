@@ -138,7 +138,10 @@ private:
   std::vector<RigidBody*> bodies_;
   std::vector<RigidBody*> writeOrder_;
   std::vector<Collider*> colliders_;
-  std::unordered_map<std::uint32_t, Collider*> online_;
+  // Online colliders by id (ids only grow, one per collider ever made); a vector so
+  // bringing a pooled collider back online allocates nothing.
+  std::vector<Collider*> online_;
+  Collider* onlineById(std::uint32_t id) const { return id < online_.size() ? online_[id] : nullptr; }
   std::unordered_map<std::uint64_t, PairState> pairs_;
   std::unordered_set<std::uint64_t> ignored_;
   std::vector<ContactEvent> events_;
