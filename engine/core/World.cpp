@@ -154,7 +154,10 @@ World::BuildScope::~BuildScope() {
 
 void World::runStarts() {
   while (!pendingStart_.empty()) {
+    // The two lists trade storage, so a steady game queues starts without allocating.
     std::vector<Component*> batch;
+    batch.swap(startBatch_);
+    batch.clear();
     batch.swap(pendingStart_);
     for (Component* c : batch) {
       c->startQueued_ = false;
@@ -162,6 +165,9 @@ void World::runStarts() {
       c->started_ = true;
       c->onStart();
     }
+    batch.clear();
+    if (pendingStart_.empty() && pendingStart_.capacity() < batch.capacity()) pendingStart_.swap(batch);
+    startBatch_.swap(batch);
   }
 }
 

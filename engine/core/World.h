@@ -111,6 +111,7 @@ private:
   std::vector<Component*> componentDestroyQueue_;
   std::vector<std::unique_ptr<SequenceTask>> tasks_;
   std::vector<std::unique_ptr<SequenceTask>> spareTasks_;
+  std::vector<Component*> startBatch_;
   // Per wait kind, in the order the sequences suspended; a phase only looks at its own.
   static constexpr int kWaitKinds = 6;
   std::vector<SequenceTask*> waiting_[kWaitKinds];

@@ -16,6 +16,19 @@ void BoxCollider::setSize(Vec2 size) {
   shapeChanged();
 }
 
+bool BoxCollider::redescribe(std::vector<ColliderShape>& shapes) const {
+  if (shapes.size() != 1 || shapes[0].kind != ColliderShape::Kind::Polygon || shapes[0].points.size() != 4) return false;
+  if (!(size_.x > 0.0f && size_.y > 0.0f)) return false;
+  const Vec2 h = size_ * 0.5f;
+  const Vec2 c = offset();
+  auto& p = shapes[0].points;
+  p[0] = {c.x - h.x, c.y - h.y};
+  p[1] = {c.x + h.x, c.y - h.y};
+  p[2] = {c.x + h.x, c.y + h.y};
+  p[3] = {c.x - h.x, c.y + h.y};
+  return true;
+}
+
 void BoxCollider::describe(std::vector<ColliderShape>& out) const {
   if (!(size_.x > 0.0f && size_.y > 0.0f)) {
     logWarning("\"", object().path(), "\": BoxCollider size (", size_.x, ", ", size_.y, ") is not positive; no shape");

@@ -10,6 +10,7 @@ public:
   void setSize(Vec2 size);
 
   void describe(std::vector<ColliderShape>& out) const override;
+  bool redescribe(std::vector<ColliderShape>& shapes) const override;
 
 private:
   Vec2 size_{1.0f, 1.0f};

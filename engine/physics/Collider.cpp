@@ -56,6 +56,7 @@ void Collider::setBounciness(float bounciness) {
 }
 
 void Collider::shapeChanged() {
+  shapesValid_ = false;
   if (online_)
     if (PhysicsWorld* world = PhysicsWorld::current()) world->colliderShapeChanged(*this);
 }

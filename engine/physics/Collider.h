@@ -74,6 +74,12 @@ public:
   // Its shape in its object's space; an empty list (after a log line) when the
   // fields describe nothing usable.
   virtual void describe(std::vector<ColliderShape>& out) const = 0;
+  // Rewrites an earlier description in place when the shape's kind allows it (a box
+  // resized on every pooled activation); false: describe it anew.
+  virtual bool redescribe(std::vector<ColliderShape>& shapes) const {
+    (void)shapes;
+    return false;
+  }
 
 protected:
   // Subclasses call this when a field that shapes the collider changes.
@@ -83,6 +89,10 @@ private:
   friend class PhysicsWorld;
 
   std::uint32_t id_ = 0;
+  // The last description of the shape, kept until a field changes it, so a pooled
+  // collider coming back online builds its fixtures without describing it again.
+  std::vector<ColliderShape> shapes_;
+  bool shapesValid_ = false;
   bool isTrigger_ = false;
   Vec2 offset_{};
   float friction_ = 0.4f;

@@ -98,15 +98,15 @@ std::vector<std::array<b2Vec2, 3>> triangulate(std::vector<b2Vec2> p) {
 }
 
 // Drops points closer than Box2D can tell apart (it would assert on them).
+// In place, so the caller's storage is kept.
 void weld(std::vector<b2Vec2>& p, bool closed) {
   const float minSq = b2_linearSlop * b2_linearSlop;
-  std::vector<b2Vec2> out;
-  out.reserve(p.size());
-  for (const b2Vec2& v : p)
-    if (out.empty() || b2DistanceSquared(out.back(), v) > minSq) out.push_back(v);
+  size_t kept = 0;
+  for (size_t i = 0; i < p.size(); ++i)
+    if (kept == 0 || b2DistanceSquared(p[kept - 1], p[i]) > minSq) p[kept++] = p[i];
+  p.resize(kept);
   if (closed)
-    while (out.size() > 1 && b2DistanceSquared(out.back(), out.front()) <= minSq) out.pop_back();
-  p.swap(out);
+    while (p.size() > 1 && b2DistanceSquared(p.back(), p.front()) <= minSq) p.pop_back();
 }
 
 // Box2D casts rays against chains from both sides; terrain is only there from its
@@ -356,9 +356,14 @@ void PhysicsWorld::detach(Collider& c, bool deliverExits) {
 }
 
 void PhysicsWorld::buildFixtures(Collider& c) {
-  shapeScratch_.clear();
-  c.describe(shapeScratch_);
-  if (shapeScratch_.empty()) return;
+  if (!c.shapesValid_) {
+    if (!c.redescribe(c.shapes_)) {
+      c.shapes_.clear();
+      c.describe(c.shapes_);
+    }
+    c.shapesValid_ = true;
+  }
+  if (c.shapes_.empty()) return;
 
   // Placement on the body, from the transforms (the body itself catches up with its
   // transform before the next step).
@@ -387,7 +392,7 @@ void PhysicsWorld::buildFixtures(Collider& c) {
     def.shape = &shape;
     c.fixtures_.push_back(c.body_->CreateFixture(&def));
   };
-  auto addPolygon = [&](std::vector<b2Vec2> pts) {
+  auto addPolygon = [&](std::vector<b2Vec2>& pts) {
     weld(pts, true);
     float area = signedArea(pts);
     if (pts.size() < 3 || !(std::fabs(area) > 1e-5f)) {
@@ -401,7 +406,7 @@ void PhysicsWorld::buildFixtures(Collider& c) {
       add(polygon);
       return;
     }
-    for (const auto& tri : triangulate(std::move(pts))) {
+    for (const auto& tri : triangulate(pts)) {
       std::vector<b2Vec2> t3(tri.begin(), tri.end());
       weld(t3, true);
       if (t3.size() < 3 || !(std::fabs(signedArea(t3)) > 1e-5f)) continue;
@@ -411,9 +416,9 @@ void PhysicsWorld::buildFixtures(Collider& c) {
     }
   };
 
-  for (const ColliderShape& shape : shapeScratch_) {
-    std::vector<b2Vec2> pts;
-    pts.reserve(shape.points.size());
+  std::vector<b2Vec2>& pts = pointScratch_;
+  for (const ColliderShape& shape : c.shapes_) {
+    pts.clear();
     bool usable = finite(shape.center) && std::isfinite(shape.radius);
     for (Vec2 p : shape.points) {
       usable = usable && finite(p);
@@ -436,7 +441,7 @@ void PhysicsWorld::buildFixtures(Collider& c) {
       break;
     }
     case ColliderShape::Kind::Polygon:
-      addPolygon(std::move(pts));
+      addPolygon(pts);
       break;
     case ColliderShape::Kind::Chain: {
       if (shape.previousGhost && !finite(*shape.previousGhost)) break;

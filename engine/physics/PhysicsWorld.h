@@ -149,7 +149,8 @@ private:
   std::vector<std::uint64_t> dirtyPairs_;
   std::uint32_t nextSerial_ = 0;
   bool delivering_ = false;
-  mutable std::vector<ColliderShape> shapeScratch_;
+  // Reused for every fixture built, so attaching allocates nothing once warm.
+  std::vector<b2Vec2> pointScratch_;
 };
 
 } // namespace duskrun

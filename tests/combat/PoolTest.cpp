@@ -277,5 +277,25 @@ TEST_F(Pools, AnAskThatFindsNothingFreeAllocatesNothing) {
   EXPECT_EQ(allocations.load() - before, 0);
 }
 
+// Hand-outs in play, after the pool has been through one round: the box switching on
+// (its timer, its collider coming online) must not allocate either.
+TEST_F(Pools, HandingOutAndTakingBackInPlayAllocatesNothing) {
+  if (!kCountingAllocations) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  fillStandard();
+  long long inRequests = 0;
+  auto round = [&] {
+    const long long before = allocations.load();
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(stage->EnemyHitBoxPooling(ask(1)));
+    stage->ClearPoolingObj(1);
+    inRequests += allocations.load() - before;
+    scene.step();
+  };
+  round();
+  round();
+  inRequests = 0;
+  for (int i = 0; i < 20; ++i) round();
+  EXPECT_EQ(inRequests, 0);
+}
+
 } // namespace
 } // namespace duskrun::test
