@@ -82,6 +82,10 @@ void PlayerController::onActivated() {
   subscribe(jumpkey, &PlayerController::Jump);
   subscribe(dashkey, &PlayerController::Dash);
   subscribe(interactkey, &PlayerController::Interact);
+  subscribe(atkkey, &PlayerController::Atk);
+  subscribe(s1key, &PlayerController::Skill1);
+  subscribe(s2key, &PlayerController::Skill2);
+  subscribe(s3key, &PlayerController::Skill3);
   if (pausegamekey) pausegamekey->enable();
   if (inventorykey) inventorykey->enable();
   // Gamepad buttons must not click UI buttons while the hero is being played.
@@ -151,6 +155,20 @@ void PlayerController::Dash() {
   if (blocked() || hero->startbossfight || inventoryOpen()) return;
   if (hero->iswallslide || hero->isatking || hero->isskilling) return;
   hero->DashRequest();
+}
+
+void PlayerController::Atk() {
+  PlayerMotor* hero = motor.get();
+  if (blocked() || inventoryOpen() || hero->startbossfight) return;
+  if (!hero->isground() && hero->alreadyair) return;
+  if (hero->isdash || hero->iswallslide || hero->isskilling || hero->isdashatk) return;
+  hero->AttackInput();
+}
+
+void PlayerController::skill(int number) {
+  PlayerMotor* hero = motor.get();
+  if (blocked() || hero->startbossfight) return;
+  hero->SkillRequest(number);
 }
 
 void PlayerController::Interact() {

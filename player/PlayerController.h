@@ -56,6 +56,10 @@ public:
   void Jump();
   void Dash();
   void Interact();
+  void Atk();
+  void Skill1() { skill(1); }
+  void Skill2() { skill(2); }
+  void Skill3() { skill(3); }
   void StopWallJump();
   void InputManager();
   Vec2 DragMap() const;
@@ -68,6 +72,7 @@ public:
 
 private:
   bool blocked() const;
+  void skill(int number);
   bool paused() const;
   bool inventoryOpen() const;
   void setHeroMovement(Vec2 movement);

@@ -2,7 +2,10 @@
 
 #include "camera/CameraControl.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/Content.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
@@ -11,6 +14,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/render/ParticleEffect.h"
 #include "player/ModelSO.h"
 #include "player/PlayerController.h"
 #include "player/PlayerUIController.h"
@@ -63,6 +67,11 @@ DUSKRUN_COMPONENT(PlayerMotor) {
       .field("droppow", &PlayerMotor::droppow)
       .field("atkdrop", &PlayerMotor::atkdrop)
       .field("gethook", &PlayerMotor::gethook)
+      .field("atkpoint", &PlayerMotor::atkpoint)
+      .field("inputreceive", &PlayerMotor::inputreceive)
+      .field("shield", &PlayerMotor::shield)
+      .field("shieldvfx", &PlayerMotor::shieldvfx)
+      .field("defendtime", &PlayerMotor::defendtime)
       .field("isdead", &PlayerMotor::isdead)
       .field("playhitsound", &PlayerMotor::playhitsound)
       .field("isshield", &PlayerMotor::isshield)
@@ -84,6 +93,21 @@ DUSKRUN_COMPONENT(PlayerMotor) {
       .operation("StopInTutorial", &PlayerMotor::StopInTutorial)
       .operation("OneWayPlatformDrop", &PlayerMotor::OneWayPlatformDrop)
       .operation("EvtDead", &PlayerMotor::EvtDead)
+      .operation("EvtAttack", &PlayerMotor::EvtAttack)
+      .operation("EvtSkillAttack", &PlayerMotor::EvtSkillAttack)
+      .operation("SetShakePow", &PlayerMotor::SetShakePow)
+      .operation("EvtShakeCamera", &PlayerMotor::EvtShakeCamera)
+      .operation("EvtSoundEffect", &PlayerMotor::EvtSoundEffect)
+      .operation("AtkPushPow", &PlayerMotor::AtkPushPow)
+      .operation("StopAtkPush", &PlayerMotor::StopAtkPush)
+      .operation("AttackDrop", &PlayerMotor::AttackDrop)
+      .operation("StartOnAirCombo", &PlayerMotor::StartOnAirCombo)
+      .operation("StartOnAirSkill", &PlayerMotor::StartOnAirSkill)
+      .operation("EvtFallGun", &PlayerMotor::EvtFallGun)
+      .operation("EvtShield", &PlayerMotor::EvtShield)
+      .operation("setDefendTime", &PlayerMotor::setDefendTime)
+      .operation("StopShield", &PlayerMotor::StopShield)
+      .operation("PlaySkill", &PlayerMotor::PlaySkill)
       .operation("waithitsound", &PlayerMotor::waithitsound)
       .operation("ConfirmRevive", &PlayerMotor::ConfirmRevive)
       .operation("CancelRevive", &PlayerMotor::CancelRevive);
@@ -542,6 +566,167 @@ void PlayerMotor::onDestroyed() {
   if (StageControl* stage = StageControl::INSTANCE.get()) {
     stage->OnEvtOtherClick.removeKey(this);
     stage->EvtMainMovement.removeKey(this);
+  }
+}
+
+} // namespace duskrun
+
+// ---- attacks and skills --------------------------------------------------------------
+
+namespace duskrun {
+
+void PlayerMotor::AttackInput() {
+  if (canreceiveinput) {
+    canreceiveinput = false;
+    inputreceive = true;
+  } else {
+    canreceiveinput = true;
+  }
+}
+
+void PlayerMotor::consumeAttackInput() {
+  inputreceive = false;
+  canreceiveinput = !canreceiveinput;
+}
+
+void PlayerMotor::PlaySkill(int number) {
+  if (anim) anim->setTrigger(isground() ? "GroundSkill" : "AirSkill");
+  setSkillno(number);
+}
+
+bool PlayerMotor::SkillRequest(int number) {
+  StageControl* stage = StageControl::INSTANCE.get();
+  if (!state || isatking || isskilling || isdash || iswallslide || iswall()) return false;
+  bool* cooling = stage ? stage->cooldownFlag(number) : nullptr;
+  if (cooling && *cooling) return false;
+  struct Skill {
+    float mana;
+    float cooldown;
+  };
+  static constexpr Skill kSkills[] = {{1.0f, 10.0f}, {1.5f, 15.0f}, {3.5f, 20.0f}};
+  if (number < 1 || number > 3) return false;
+  const Skill& skill = kSkills[number - 1];
+  if (!state->SpendMana(skill.mana)) return false;
+  if (number == 2) {
+    EvtSkillAttack(state->id == 0 ? 2 : 3);
+    EvtSoundEffect(33);
+    setIsdashatk(true);
+    if (controller) {
+      controller->stopSequence(dashSequence_);
+      dashSequence_ = controller->startSequence(Dashing(1));
+    }
+  } else {
+    PlaySkill(number);
+  }
+  if (stage) stage->CoolDownButton(skill.cooldown, number);
+  return true;
+}
+
+void PlayerMotor::EvtAttack(int index) {
+  if (state && atkpoint) state->PoolingEvtAttack(index, atkpoint->transform(), scaleX < 0.0f ? -1 : 1);
+}
+
+void PlayerMotor::EvtSkillAttack(int index) {
+  if (state && atkpoint) state->PoolingSkillAttack(index, atkpoint->transform(), scaleX < 0.0f ? -1 : 1);
+}
+
+void PlayerMotor::SetShakePow(int curveindex) {
+  StageControl* stage = StageControl::INSTANCE.get();
+  CameraControl* camera = stage ? stage->cameracontrol.get() : nullptr;
+  if (!camera || !state || curveindex < 0 || curveindex >= static_cast<int>(state->shakecurves.size())) return;
+  camera->setShakeCurve(state->shakecurves[static_cast<size_t>(curveindex)]);
+}
+
+void PlayerMotor::EvtShakeCamera(float duration) {
+  if (StageControl* stage = StageControl::INSTANCE.get())
+    if (CameraControl* camera = stage->cameracontrol.get()) camera->startShake(duration, 0);
+}
+
+void PlayerMotor::EvtSoundEffect(int index) { playSound(index); }
+
+void PlayerMotor::AtkPushPow(int index) {
+  if (atkpush || !state || index < 0 || index >= static_cast<int>(state->epush.size())) return;
+  atkpush = true;
+  pushindex = index;
+  schedule("StopAtkPush", state->epush[static_cast<size_t>(index)].durationpush);
+}
+
+void PlayerMotor::AttackDrop(float pow) {
+  atkdrop = true;
+  droppow = pow;
+}
+
+void PlayerMotor::StartOnAirCombo(float duration) {
+  if (isonair || isground()) return;
+  if (rb) rb->setGravityScale(0.0f);
+  isonair = true;
+  startSequence(OnAirComboTime(duration, 0));
+}
+
+void PlayerMotor::StartOnAirSkill(float duration) {
+  if (isonair || isground()) return;
+  if (rb) rb->setGravityScale(0.0f);
+  isonair = true;
+  startSequence(OnAirComboTime(duration, 1));
+}
+
+Sequence PlayerMotor::OnAirComboTime(float duration, int type) {
+  co_await waitSeconds(duration);
+  if (rb) rb->setGravityScale(originalgravity);
+  isonair = false;
+  if (type == 0) alreadyair = true;
+}
+
+void PlayerMotor::EvtFallGun(const std::string& templatePath) {
+  if (!fallgunobj) {
+    auto source = Content::instance().loadTemplate(templatePath);
+    if (!source) {
+      logError("falling weapon: no template \"", templatePath, "\"");
+      return;
+    }
+    InstantiateOptions options;
+    options.position = transform().position();
+    SceneObject* made = instantiate(object().world(), *source, options);
+    if (!made) return;
+    made->setActive(false);
+    fallgunobj = made;
+  }
+  SceneObject* gun = fallgunobj.get();
+  const Vec2 at = transform().position();
+  const Vec2 scale = transform().localScale();
+  gun->transform().setPosition({at.x, at.y + 10.0f});
+  gun->transform().setLocalScale({scaleX * std::fabs(scale.x), scale.y});
+  gun->setActive(true);
+}
+
+void PlayerMotor::setIsshield(bool value) {
+  isshield = value;
+  if (SceneObject* ring = shield.get())
+    if (Animator* ringAnim = ring->getComponent<Animator>()) ringAnim->setBool("IsShield", value);
+  if (ParticleEffect* vfx = shieldvfx.get()) value ? vfx->play() : vfx->stop();
+}
+
+void PlayerMotor::setDefendTime(float seconds) {
+  defendtime = static_cast<float>(Engine::current().time().time) + seconds;
+}
+
+void PlayerMotor::EvtShield(float seconds) {
+  setDefendTime(seconds);
+  if (isshield) return;
+  setIsshield(true);
+  startSequence(shieldMotor());
+}
+
+Sequence PlayerMotor::shieldMotor() {
+  while (isshield) {
+    co_await nextStep();
+    if (Engine::current().time().time > defendtime) {
+      setIsshield(false);
+      co_return;
+    }
+    if (SceneObject* ring = shield.get())
+      ring->transform().setLocalRotation(ring->transform().localRotation() +
+                                         500.0f * Engine::current().time().fixedDeltaTime);
   }
 }
 

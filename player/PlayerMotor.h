@@ -19,6 +19,7 @@ class Animator;
 class Collider;
 class CapsuleCollider;
 class ModelSO;
+class ParticleEffect;
 class PlayerController;
 class RigidBody;
 class State;
@@ -71,6 +72,14 @@ public:
   Handle<Collider> currentonewayplatform;
   bool gethook = false;
 
+  // Attacks and skills.
+  Handle<SceneObject> atkpoint;
+  bool inputreceive = false;
+  Handle<SceneObject> shield;
+  Handle<ParticleEffect> shieldvfx;
+  float defendtime = 0.0f;
+  Handle<SceneObject> fallgunobj;
+
   // Combat flags the movement rules read; attacks, damage and death drive them.
   bool isdead = false;
   bool isshield = false;
@@ -122,6 +131,32 @@ public:
   void EvtDead();
   void waithitsound() { playhitsound = true; }
 
+  bool Isshield() const { return isshield; }
+  void setIsshield(bool value);
+
+  // The attack press buffer: a press waits for the animation machine's hooks.
+  void AttackInput();
+  void consumeAttackInput();
+  // Skill requests after the controller's guards; false when refused.
+  bool SkillRequest(int number);
+  void PlaySkill(int number);
+
+  // Animation events of the attack clips.
+  void EvtAttack(int index);
+  void EvtSkillAttack(int index);
+  void SetShakePow(int curveindex);
+  void EvtShakeCamera(float duration);
+  void EvtSoundEffect(int index);
+  void AtkPushPow(int index);
+  void StopAtkPush() { atkpush = false; }
+  void AttackDrop(float pow);
+  void StartOnAirCombo(float duration);
+  void StartOnAirSkill(float duration);
+  void EvtFallGun(const std::string& templatePath);
+  void EvtShield(float seconds);
+  void setDefendTime(float seconds);
+  void StopShield() { setIsshield(false); }
+
   void InitModel(const ModelSO& model);
   // The controller's requests, after its guards.
   void JumpRequest();
@@ -146,6 +181,8 @@ private:
   void applyDashVelocity(float speed);
   void leaveOneWayPlatform();
   Sequence OneWayDropMotor();
+  Sequence OnAirComboTime(float duration, int type);
+  Sequence shieldMotor();
   SequenceId dashSequence_ = 0;
 };
 

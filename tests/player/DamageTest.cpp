@@ -69,6 +69,9 @@ TEST_F(Damage, AHitToExactlyZeroOffersTheRevive) {
   EXPECT_FALSE(dialogOpen());
   EXPECT_FLOAT_EQ(state().hp, state().maxhp * 0.5f);
   EXPECT_EQ(state().revivechance, 1);
+  EXPECT_TRUE(motor()->isshield) << "revived behind a 5 s shield";
+  seconds(5.1);
+  EXPECT_FALSE(motor()->isshield);
   motor()->TakenDamage(state().hp + 5.0f);
   EXPECT_TRUE(motor()->isdead) << "the second fall is final";
   EXPECT_FALSE(dialogOpen());

@@ -1,0 +1,74 @@
+#include "player/ComboHooks.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "player/PlayerMotor.h"
+
+namespace duskrun {
+
+DUSKRUN_STATE_HOOK(C1Behaviour) { type.field("ignoreair", &C1Behaviour::ignoreair); }
+DUSKRUN_STATE_HOOK(C2Behaviour) { type.field("ignoreair", &C2Behaviour::ignoreair); }
+DUSKRUN_STATE_HOOK(C3Behaviour) { type.field("ignoreair", &C3Behaviour::ignoreair); }
+DUSKRUN_STATE_HOOK(C4Behaviour) {}
+
+namespace {
+
+PlayerMotor* heroOf(Animator& animator) { return animator.object().getComponentInParent<PlayerMotor>(); }
+
+// The second to fourth steps: a new press may be buffered again, and with one waiting
+// in the air the hero hovers for the next blow.
+void enterStep(Animator& animator, bool ignoreair) {
+  PlayerMotor* hero = heroOf(animator);
+  if (!hero) return;
+  hero->canreceiveinput = true;
+  if (hero->inputreceive && !ignoreair && !hero->isground()) hero->StartOnAirCombo(0.3f);
+}
+
+void nextStep(Animator& animator, const char* ground, const char* air) {
+  PlayerMotor* hero = heroOf(animator);
+  if (!hero || !hero->inputreceive) return;
+  animator.setTrigger(hero->isground() ? ground : air);
+  hero->consumeAttackInput();
+}
+
+} // namespace
+
+void C1Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) {
+  PlayerMotor* hero = heroOf(animator);
+  if (hero && hero->inputreceive && !ignoreair && !hero->isground() && !hero->alreadyair) hero->StartOnAirCombo(0.3f);
+}
+
+void C1Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
+  PlayerMotor* hero = heroOf(animator);
+  if (!hero || !hero->inputreceive) return;
+  hero->aircombostep = 0;
+  const bool grounded = hero->isground();
+  if (!grounded && hero->alreadyair) return;
+  if (grounded) {
+    animator.setTrigger("C1");
+  } else {
+    animator.setTrigger("AC1");
+    hero->aircombostep += 1;
+  }
+  hero->consumeAttackInput();
+}
+
+void C2Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) { enterStep(animator, ignoreair); }
+void C2Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) { nextStep(animator, "C2", "AC2"); }
+void C3Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) { enterStep(animator, ignoreair); }
+void C3Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) { nextStep(animator, "C3", "AC3"); }
+
+void C4Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) {
+  if (PlayerMotor* hero = heroOf(animator)) hero->canreceiveinput = true;
+}
+
+void C4Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
+  PlayerMotor* hero = heroOf(animator);
+  // No fourth step in the air: the press waits for the ground.
+  if (!hero || !hero->inputreceive || !hero->isground()) return;
+  animator.setTrigger("C4");
+  hero->consumeAttackInput();
+}
+
+} // namespace duskrun

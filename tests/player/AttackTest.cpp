@@ -1,0 +1,160 @@
+// Attacks and skills: the one-press buffer and the combo hooks, air suspension,
+// skill costs and cooldowns, the dash attack and the shield.
+#include "StageFixture.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/platform/FileIO.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace duskrun::test {
+namespace {
+
+class Attacks : public StageFixture {
+protected:
+  void SetUp() override {
+    openStage(0);
+    placeHero({40.0f, 3.2f});
+  }
+  // A small machine with four ground and three air steps, each 0.2 s long, on the
+  // hooks the hero's real machine uses.
+  void useComboMachine() {
+    auto text = readFile(std::string(DUSKRUN_TEST_FIXTURES) + "/ComboMachine.json");
+    ASSERT_TRUE(text);
+    auto controller = AnimatorController::parse(nlohmann::json::parse(*text), "ComboMachine.json");
+    ASSERT_TRUE(controller);
+    motor()->anim->setController(controller);
+    frames(2);
+  }
+  // Presses attack `count` times a few frames apart and lists the states it went through.
+  std::vector<std::string> combo(int count, int gap = 4, int after = 60) {
+    std::vector<std::string> seen;
+    auto note = [&] {
+      const std::string name = motor()->anim->currentState().name;
+      if (seen.empty() || seen.back() != name) seen.push_back(name);
+    };
+    for (int i = 0; i < count; ++i) {
+      send(ScriptedInput::Kind::Press, "Atk");
+      frames(1);
+      note();
+      send(ScriptedInput::Kind::Release, "Atk");
+      for (int f = 0; f < gap; ++f) {
+        frames(1);
+        note();
+      }
+    }
+    for (int f = 0; f < after; ++f) {
+      frames(1);
+      note();
+    }
+    return seen;
+  }
+};
+
+TEST_F(Attacks, FivePressesOnTheGroundGiveTheFourStepsAtMost) {
+  useComboMachine();
+  // A fifth press lands in the last step, waits, and starts the next combo from rest.
+  const auto seen = combo(5, 6);
+  ASSERT_GE(seen.size(), 5u);
+  const std::vector<std::string> first(seen.begin(), seen.begin() + 5);
+  const std::vector<std::string> expected = {"Atk1", "Atk2", "Atk3", "Atk4", "Idle"};
+  EXPECT_EQ(first, expected);
+}
+
+TEST_F(Attacks, TheAirComboHasThreeStepsAndThenWaitsForTheGround) {
+  useComboMachine();
+  press("Jump");
+  seconds(0.15);
+  const auto seen = combo(4, 6, 10);
+  const std::set<std::string> air(seen.begin(), seen.end());
+  EXPECT_TRUE(air.count("AirAtk1") && air.count("AirAtk2") && air.count("AirAtk3"));
+  EXPECT_FALSE(air.count("Atk4")) << "no fourth step in the air";
+  EXPECT_GT(motor()->aircombostep, 0);
+  // Once the air combo is used up (its hover over), presses wait for the ground.
+  placeHero({40.0f, 9.0f}, 0.0);
+  motor()->alreadyair = true;
+  motor()->inputreceive = false;
+  press("Atk");
+  EXPECT_FALSE(motor()->inputreceive) << "refused in the air";
+  seconds(1.5);
+  ASSERT_TRUE(motor()->isground());
+  EXPECT_FALSE(motor()->alreadyair) << "landing clears it";
+  EXPECT_EQ(motor()->aircombostep, 0);
+  press("Atk");
+  EXPECT_NE(motor()->anim->currentState().name, "Idle") << "and the ground combo answers again";
+}
+
+TEST_F(Attacks, AirSuspensionHoldsTheHeroWithoutGravityOnce) {
+  press("Jump");
+  seconds(0.15);
+  motor()->StartOnAirCombo(0.3f);
+  EXPECT_TRUE(motor()->isonair);
+  EXPECT_FLOAT_EQ(body().gravityScale(), 0.0f);
+  motor()->StartOnAirCombo(0.3f); // ignored while one runs
+  step();
+  EXPECT_FLOAT_EQ(velocity().x, 0.0f);
+  EXPECT_NEAR(velocity().y, 0.0f, 1e-4f) << "held still";
+  seconds(0.35);
+  EXPECT_FALSE(motor()->isonair);
+  EXPECT_FLOAT_EQ(body().gravityScale(), motor()->originalgravity);
+  EXPECT_TRUE(motor()->alreadyair);
+}
+
+TEST_F(Attacks, SkillsCostManaStartTheirCooldownAndRefuseAtWalls) {
+  state().setMana(0.9f);
+  press("S1");
+  EXPECT_FALSE(StageControl::INSTANCE->s1cooldown) << "not enough mana: nothing starts";
+  state().setMana(1.0f);
+  press("S1");
+  EXPECT_NEAR(state().mana, 0.0f, 0.02f);
+  EXPECT_TRUE(StageControl::INSTANCE->s1cooldown);
+  EXPECT_EQ(motor()->skillno, 1);
+  state().setMana(5.0f);
+  press("S1");
+  EXPECT_NEAR(state().mana, 5.0f, 0.02f) << "locked for 10 s";
+  seconds(10.1);
+  EXPECT_FALSE(StageControl::INSTANCE->s1cooldown);
+
+  // Against the first slide wall, standing on the floor.
+  placeHero({19.4f, 3.2f});
+  hold("Move", {1.0f, 0.0f});
+  frames(3);
+  hold("Move", {0.0f, 0.0f});
+  ASSERT_TRUE(motor()->iswall());
+  const float mana = state().mana;
+  press("S3");
+  EXPECT_NEAR(state().mana, mana, 0.02f) << "no skill while touching a wall";
+}
+
+TEST_F(Attacks, SkillTwoIsADashAttackWithItsHitboxOnThePress) {
+  placeHero({40.0f, 3.2f});
+  state().setMana(5.0f);
+  const float x = position().x;
+  press("S2");
+  EXPECT_TRUE(motor()->isdashatk);
+  EXPECT_TRUE(StageControl::INSTANCE->s2cooldown);
+  seconds(0.5);
+  EXPECT_FALSE(motor()->isdashatk);
+  EXPECT_NEAR(position().x - x, 35.0f * 0.22f, 0.8f) << "a dash attack of about 7.7 units";
+}
+
+TEST_F(Attacks, AShieldGivenDuringAShieldSetsItsNewEnd) {
+  motor()->EvtShield(5.0f);
+  EXPECT_TRUE(motor()->isshield);
+  seconds(1.0);
+  motor()->EvtShield(3.0f); // a supply's 3 s shield
+  seconds(2.8);
+  EXPECT_TRUE(motor()->isshield);
+  seconds(0.4);
+  EXPECT_FALSE(motor()->isshield) << "3 s after the supply, not 5 s after the first";
+  const float hp = state().hp;
+  motor()->EvtShield(1.0f);
+  motor()->TakenDamage(10.0f);
+  EXPECT_FLOAT_EQ(state().hp, hp) << "shielded";
+}
+
+} // namespace
+} // namespace duskrun::test
