@@ -368,10 +368,17 @@ void PlayerMotor::onTriggerEnter(Collider& other) {
   if (zone.compareTag("BossZone")) {
     startbossfight = true;
     bossfightdir = (!zone.name().empty() && zone.name().back() == '0') ? -1 : 1;
+    if (StageControl* stage = StageControl::INSTANCE.get()) stage->InitBoss();
     // Used once: the walk-in and the boss set-up must not run again.
     zone.world().destroy(&zone);
   } else if (zone.compareTag("BossFight")) {
     startbossfight = false;
+    if (StageControl* stage = StageControl::INSTANCE.get()) stage->ReadyBoss();
+    zone.world().destroy(&zone);
+  } else if (zone.compareTag("TestVictory")) {
+    GameManager* manager = GameManager::INSTANCE.get();
+    if (StageControl* stage = StageControl::INSTANCE.get()) stage->Victory();
+    if (manager) manager->isvictory = true;
     zone.world().destroy(&zone);
   }
 }

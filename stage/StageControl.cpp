@@ -71,6 +71,12 @@ DUSKRUN_COMPONENT(StageControl) {
       .field("blackpanels", &StageControl::blackpanels)
       .operation("PlayerAttackCount", &StageControl::PlayerAttackCount)
       .operation("Victory", &StageControl::Victory)
+      .field("bosspref", &StageControl::bosspref)
+      .field("bossobj", &StageControl::bossobj)
+      .operation("InitBoss", &StageControl::InitBoss)
+      .operation("ReadyBoss", &StageControl::ReadyBoss)
+      .operation("DisplayFightText", &StageControl::DisplayFightText)
+      .operation("StartingBossFight", &StageControl::StartingBossFight)
       .operation("OtherButtonOnClick", &StageControl::OtherButtonOnClick)
       .operation("EvtSoundEffect", &StageControl::EvtSoundEffect);
   StageControl::describePools(type);

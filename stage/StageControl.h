@@ -23,6 +23,7 @@ namespace duskrun {
 
 class Animator;
 class CameraControl;
+class IBossRespawn;
 class PlayerUIController;
 class RectTransform;
 class UIText;
@@ -71,6 +72,10 @@ public:
   std::vector<Handle<SceneObject>> ctrsigns;
   // Letterbox bars: [0] top, [1] bottom.
   std::vector<Handle<RectTransform>> blackpanels;
+  // The stage's boss: its template, the instance once built, and its contract.
+  TemplateRef bosspref;
+  Handle<SceneObject> bossobj;
+  IBossRespawn* resboss = nullptr;
 
   Handle<SceneObject> controllerObj;
   Handle<SceneObject> smallcooldownObj;
@@ -106,6 +111,13 @@ public:
   // Moves both letterbox bars towards their anchored positions; stops when either arrives.
   void MoveBlackPanels(Vec2 top, Vec2 bottom, float speed);
   void Victory();
+  // The boss road: start-up when the hero reaches the boss zone, placement by the
+  // zone, the fight readied at the fight zone, started 2.8 s after its caption.
+  void InitBoss();
+  void PrepareBoss(Vec2 pos);
+  void ReadyBoss();
+  void DisplayFightText();
+  void StartingBossFight();
   // Adds to the run's result: coins picked up, damage the hero took, enemies killed.
   void SetResultScore(float _coin = 0.0f, float damagetaken = 0.0f, int _kill = 0);
   void RunTimer();

@@ -118,3 +118,64 @@ void StageControl::Victory() {
 }
 
 } // namespace duskrun
+
+// ---- the boss road ---------------------------------------------------------------------
+
+#include "combat/IBossRespawn.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Log.h"
+
+namespace duskrun {
+
+void StageControl::InitBoss() {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (manager && manager->controltype == 0 && controllerObj) controllerObj->setActive(false);
+  if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->ChangeMusic(2);
+  EvtSoundEffect(26);
+  if (!bossobj && bosspref) {
+    InstantiateOptions options;
+    options.position = transform().position();
+    if (SceneObject* boss = instantiate(object().world(), *bosspref.get(), options)) {
+      bossobj = boss;
+      resboss = nullptr;
+      for (const auto& component : boss->components())
+        if (auto* contract = dynamic_cast<IBossRespawn*>(component.get())) resboss = contract;
+      if (resboss && bossSO) resboss->InitRespawn(*bossSO);
+      boss->setActive(false);
+    }
+  } else if (!bosspref) {
+    logWarning("stage: no boss template; the boss road runs without a boss");
+  }
+  EmptyPoolsForBoss();
+  // The bars close in for the warning.
+  MoveBlackPanels({0.0f, 1.0f}, {0.0f, -1.0f}, 800.0f);
+  FillBossProjectilePool();
+  isbossfight = true;
+}
+
+void StageControl::PrepareBoss(Vec2 pos) {
+  if (SceneObject* boss = bossobj.get()) {
+    boss->transform().setPosition(pos);
+    boss->transform().setDepth(0.0f);
+    boss->setActive(true);
+  }
+}
+
+void StageControl::ReadyBoss() {
+  if (resboss && bossobj) resboss->ReadyBossFight();
+}
+
+void StageControl::DisplayFightText() { schedule("StartingBossFight", 2.8f); }
+
+void StageControl::StartingBossFight() {
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) {
+    audio->ChangeMusic(3);
+    audio->StopSoundEffect(true);
+  }
+  MoveBlackPanels({0.0f, 260.0f}, {0.0f, -260.0f}, 800.0f);
+  if (manager && manager->controltype == 0 && controllerObj) controllerObj->setActive(true);
+  if (resboss && bossobj) resboss->StartBossFight();
+}
+
+} // namespace duskrun

@@ -94,5 +94,25 @@ TEST_F(StageFlow, ResultsAddUpAndVictoryScoresTheRun) {
   EXPECT_NEAR(result.score, 300.0 - 250.0 + 30000.0, 1e-6);
 }
 
+TEST_F(StageFlow, TheBossRoadBuildsTheBossClosesTheBarsAndStartsTheFight) {
+  placeHero({93.0f, 3.2f});
+  hold("Move", {1.0f, 0.0f});
+  seconds(0.5);
+  ASSERT_TRUE(stage().isbossfight) << "the boss zone set the boss up";
+  SceneObject* boss = stage().bossobj.get();
+  ASSERT_TRUE(boss);
+  EXPECT_FALSE(boss->activeSelf()) << "waiting for its placement";
+  seconds(0.6);
+  EXPECT_FLOAT_EQ(stage().blackpanels[0]->anchoredPosition.y, 1.0f) << "letterboxed for the warning";
+  stage().PrepareBoss({110.0f, 3.0f});
+  EXPECT_TRUE(boss->activeSelf());
+  EXPECT_FLOAT_EQ(boss->transform().position().x, 110.0f);
+  stage().DisplayFightText();
+  seconds(2.7);
+  EXPECT_FLOAT_EQ(stage().blackpanels[0]->anchoredPosition.y, 1.0f);
+  seconds(0.9);
+  EXPECT_GT(stage().blackpanels[0]->anchoredPosition.y, 200.0f) << "the fight opens the view again";
+}
+
 } // namespace
 } // namespace duskrun::test
