@@ -21,6 +21,7 @@
 #include "player/State.h"
 #include "shell/AudioManager.h"
 #include "shell/GameManager.h"
+#include "shell/Loading.h"
 #include "stage/StageControl.h"
 
 #include <algorithm>
@@ -444,6 +445,7 @@ void PlayerMotor::setIsdead(bool value) {
   playSound(25);
   GameManager* manager = GameManager::INSTANCE.get();
   if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->StopMusic(true);
+  if (Loading* loading = Loading::INSTANCE.get()) loading->FastFadeScreen(Color{1.0f, 0.0f, 0.0f, 0.8f}, 0.15f, 0.05f);
   if (StageControl* stage = StageControl::INSTANCE.get()) {
     stage->ClearPoolingObj(0);
     if (PlayerUIController* ui = stage->p_uicontroller.get()) ui->InitFirstSelect(6);

@@ -6,7 +6,10 @@
 #include "engine/platform/RewardedAds.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIText.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UIImage.h"
 #include "shell/GameManager.h"
+#include "shell/Loading.h"
 
 namespace duskrun::test {
 namespace {
@@ -81,6 +84,15 @@ TEST_F(Damage, ClosingTheOfferIsDeath) {
   motor()->TakenDamage(1000.0f);
   manager().EvtDiaClose();
   EXPECT_TRUE(motor()->isdead);
+  Loading* loading = Loading::INSTANCE.get();
+  ASSERT_TRUE(loading);
+  EXPECT_TRUE(loading->isfastfading) << "the screen flashes red";
+  EXPECT_FLOAT_EQ(loading->fastfadeImage->color.r, 1.0f);
+  EXPECT_FLOAT_EQ(loading->fastfadeImage->color.g, 0.0f);
+  frames(5); // 0.05 s of real time
+  EXPECT_NEAR(loading->fastfadePanel->alpha, 0.15f, 1e-4f) << "up in 0.05 s";
+  frames(8);
+  EXPECT_FLOAT_EQ(loading->fastfadePanel->alpha, 0.0f) << "and gone again";
   EXPECT_FALSE(manager().ispause);
   const Vec2 at = position();
   hold("Move", {1.0f, 0.0f});
