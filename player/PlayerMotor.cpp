@@ -94,6 +94,7 @@ DUSKRUN_COMPONENT(PlayerMotor) {
       .operation("StopInTutorial", &PlayerMotor::StopInTutorial)
       .operation("OneWayPlatformDrop", &PlayerMotor::OneWayPlatformDrop)
       .operation("EvtDead", &PlayerMotor::EvtDead)
+      .operation("VictoryLoad", &PlayerMotor::VictoryLoad)
       .operation("EvtAttack", &PlayerMotor::EvtAttack)
       .operation("EvtSkillAttack", &PlayerMotor::EvtSkillAttack)
       .operation("SetShakePow", &PlayerMotor::SetShakePow)
@@ -380,6 +381,7 @@ void PlayerMotor::onTriggerEnter(Collider& other) {
     GameManager* manager = GameManager::INSTANCE.get();
     if (StageControl* stage = StageControl::INSTANCE.get()) stage->Victory();
     if (manager) manager->isvictory = true;
+    schedule("VictoryLoad", 5.0f);
     zone.world().destroy(&zone);
   }
 }
@@ -452,6 +454,13 @@ void PlayerMotor::setIsdead(bool value) {
   }
   setSubmit(true);
   if (anim) anim->setTrigger("Dead");
+}
+
+void PlayerMotor::VictoryLoad() {
+  Loading* loading = Loading::INSTANCE.get();
+  if (!loading) return;
+  loading->ChangeMusicOnload(true, true, 4);
+  loading->StartLoadingGame(1, -1, false);
 }
 
 void PlayerMotor::EvtDead() {

@@ -129,6 +129,8 @@ public:
   void reviveAfterAds();
   void CancelRevive();
   void EvtDead();
+  // Five seconds after a won stage: home, with the victory music.
+  void VictoryLoad();
   void waithitsound() { playhitsound = true; }
 
   bool Isshield() const { return isshield; }

@@ -1,22 +1,49 @@
 #pragma once
-// The persistent loading screen. This part of it owns the short full-screen colour
-// flash used for hits, deaths, portals and puzzle doors; it runs on real time, so it
-// also plays while the game is paused.
+// The persistent loading screen: every scene change fades to black, shows a loading
+// picture with a spinning icon or a bar, loads the next scene in the background with
+// activation held back, switches music and fades back in. It also owns the short
+// full-screen colour flash used for hits, deaths, portals and puzzle doors. All of it
+// runs on real time, so it plays while the game is paused.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Sequence.h"
 
+#include "engine/anim/SpriteSheet.h"
+
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace duskrun {
 
 class CanvasGroup;
+class RectTransform;
 class UIImage;
+struct SceneLoad;
 
 class Loading : public Component {
 public:
   static inline Handle<Loading> INSTANCE;
+
+  Handle<SceneObject> loadingUI;
+  Handle<UIImage> loadingbarframe;
+  Handle<UIImage> loadingbar;
+  Handle<UIImage> loadingbackground;
+  // Loading pictures; entry 0 is the title picture, never chosen at random.
+  std::vector<SpriteRef> backgroundList;
+  bool hasloadingbar = false;
+  Handle<SceneObject> loadingicon;
+  // The four rings of the icon, spun at 150, 100, -150 and -100 degrees a second.
+  std::vector<Handle<RectTransform>> icons;
+  bool iconrun = false;
+  Handle<CanvasGroup> fadePanel;
+  bool ischangemusic = false;
+  bool stopmusic = false;
+  std::uint8_t musicchangeindex = 0;
+  float unit = 100.0f;
+  float loadingfillamount = 0.0f;
 
   // The flash panel: a canvas group with the image that takes the colour.
   Handle<CanvasGroup> fastfadePanel;
@@ -28,9 +55,17 @@ public:
   // Colours the flash (white at 0.8 when none is given); unless one is running, the
   // panel goes to endvalue over lerptime s and back to nothing over the same time.
   void FastFadeScreen(std::optional<Color> colo = std::nullopt, float endvalue = 0.2f, float lerptime = 0.24f);
+  // A negative background picks a random picture other than the title's.
+  void StartLoadingGame(int sceneIndex, int backgroundindex = -1, bool _hasloadingbar = false);
+  void ChangeMusicOnload(bool _stopmusic, bool _ischangemusic = false, std::uint8_t musicindex = 0);
+  static void FadeIn(CanvasGroup& group);
+  void onUpdate() override;
 
 private:
   Sequence fastFade(float endvalue, float lerptime);
+  Sequence sceneChange(int sceneIndex);
+  Sequence fade(float to, float seconds);
+  SequenceId flash_ = 0;
 };
 
 } // namespace duskrun
