@@ -83,7 +83,10 @@ TEST(CommittedArt, HasEveryFrameAndClipTheGameNeeds) {
     if (f.name.ends_with(".json")) sheets[f.name] = nlohmann::json::parse(f.bytes);
   }
   const std::vector<std::pair<std::string, std::size_t>> clipsAtLeast{
-      {"idle", 4}, {"run", 6}, {"jump", 2}, {"fall", 2}, {"wallslide", 2}, {"dash", 2}, {"hook", 2}};
+      {"idle", 4},    {"run", 6},      {"jump", 2},     {"fall", 2},     {"wallslide", 2}, {"dash", 2},
+      {"hook", 2},    {"atk1", 3},     {"atk2", 3},     {"atk3", 3},     {"atk4", 3},      {"airatk1", 3},
+      {"airatk2", 3}, {"airatk3", 3},  {"skill1", 3},   {"skill2", 3},   {"skill3", 3},    {"airskill", 2},
+      {"dashatk", 2}, {"shield", 2},   {"hurt", 1},     {"dead", 3}};
   for (const std::string hero : {"hero0", "hero1"}) {
     ASSERT_TRUE(sheets.count(hero + ".json")) << hero;
     const auto& sheet = sheets[hero + ".json"];
@@ -105,6 +108,16 @@ TEST(CommittedArt, HasEveryFrameAndClipTheGameNeeds) {
     EXPECT_EQ(frame["w"], 16);
     EXPECT_EQ(frame["h"], 16);
   }
+  const auto& fx = sheets["fx.json"]["clips"];
+  for (const auto& [clip, count] : std::vector<std::pair<std::string, std::size_t>>{
+           {"hitspark", 4}, {"slash0", 3}, {"slash1", 3}, {"skill1", 4}, {"skill2", 4}, {"skill3", 4},
+           {"shield", 4}, {"dust", 4}}) {
+    ASSERT_TRUE(fx.contains("fx/" + clip)) << clip;
+    EXPECT_GE(fx["fx/" + clip]["frames"].size(), count) << clip;
+  }
+  // The shield ring stays up as long as the shield does; everything else plays once.
+  EXPECT_TRUE(fx["fx/shield"]["loop"]);
+  EXPECT_FALSE(fx["fx/hitspark"]["loop"]);
   for (const char* layer : {"sky", "mountains", "hills"})
     EXPECT_TRUE(sheets["background.json"]["frames"].contains("background/" + std::string(layer))) << layer;
 
