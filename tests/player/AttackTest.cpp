@@ -54,6 +54,36 @@ protected:
   }
 };
 
+// The hero's own machine: a press plays the first attack, whose clip spawns the
+// descriptor's hitbox from the hero's pool at the strike.
+TEST_F(Attacks, APressPlaysTheFirstAttackAndItsHitboxComesOut) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    if (hero == 1) {
+      TearDown();
+      openStage(1);
+      placeHero({40.0f, 3.2f});
+    }
+    auto activeBoxes = [] {
+      int n = 0;
+      for (const PooledObject& e : StageControl::INSTANCE->pobj_pooling) n += e.object && e.object->activeSelf() ? 1 : 0;
+      return n;
+    };
+    EXPECT_EQ(activeBoxes(), 0);
+    press("Atk");
+    EXPECT_EQ(motor()->anim->currentState().name, "Atk1");
+    EXPECT_TRUE(motor()->isatking);
+    int most = 0;
+    for (int f = 0; f < 40; ++f) {
+      frames(1);
+      most = std::max(most, activeBoxes());
+    }
+    EXPECT_GE(most, 1) << "the strike spawned a hitbox";
+    seconds(1.0);
+    EXPECT_EQ(motor()->anim->currentState().name, "Idle");
+  }
+}
+
 TEST_F(Attacks, FivePressesOnTheGroundGiveTheFourStepsAtMost) {
   useComboMachine();
   // A fifth press lands in the last step, waits, and starts the next combo from rest.
