@@ -1,6 +1,7 @@
 #include "player/PlayerMotor.h"
 
 #include "camera/CameraControl.h"
+#include "combat/HitSplash.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Content.h"
 #include "engine/assets/Template.h"
@@ -72,6 +73,7 @@ DUSKRUN_COMPONENT(PlayerMotor) {
       .field("inputreceive", &PlayerMotor::inputreceive)
       .field("shield", &PlayerMotor::shield)
       .field("shieldvfx", &PlayerMotor::shieldvfx)
+      .field("hitsplash", &PlayerMotor::hitsplash)
       .field("defendtime", &PlayerMotor::defendtime)
       .field("isdead", &PlayerMotor::isdead)
       .field("playhitsound", &PlayerMotor::playhitsound)
@@ -417,6 +419,7 @@ void PlayerMotor::TakenDamage(float damage, int) {
   state->setHp(state->hp - damage);
   StageControl* stage = StageControl::INSTANCE.get();
   if (stage) stage->SetResultScore(0.0f, damage, 0);
+  if (HitSplash* flash = hitsplash.get(); flash && !flash->isplaying) flash->EvtSplash();
   if (playhitsound) {
     playSound(13);
     playhitsound = false;

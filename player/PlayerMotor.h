@@ -19,6 +19,7 @@ class Animator;
 class Collider;
 class CapsuleCollider;
 class ModelSO;
+class HitSplash;
 class ParticleEffect;
 class PlayerController;
 class RigidBody;
@@ -77,6 +78,8 @@ public:
   bool inputreceive = false;
   Handle<SceneObject> shield;
   Handle<ParticleEffect> shieldvfx;
+  // The hero's hit flash.
+  Handle<HitSplash> hitsplash;
   float defendtime = 0.0f;
   Handle<SceneObject> fallgunobj;
 

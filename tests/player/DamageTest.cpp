@@ -8,6 +8,7 @@
 #include "engine/ui/UIText.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UIImage.h"
+#include "combat/HitSplash.h"
 #include "shell/GameManager.h"
 #include "shell/Loading.h"
 
@@ -44,6 +45,7 @@ TEST_F(Damage, DashesShieldsAndVictoryTakeNothing) {
   EXPECT_FLOAT_EQ(state().hp, full);
   motor()->TakenDamage(10.0f);
   EXPECT_FLOAT_EQ(state().hp, full - 10.0f) << "no stat reduces a hit";
+  EXPECT_TRUE(motor()->hitsplash->isplaying) << "the hero flashes";
   EXPECT_DOUBLE_EQ(manager().playdata.Result.damagetaken, 10.0) << "counted in the run's result";
   EXPECT_TRUE(motor()->CheckIsDash() == motor()->isdash);
 }
