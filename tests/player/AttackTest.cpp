@@ -193,12 +193,18 @@ TEST_F(Attacks, SkillTwoIsADashAttackWithItsHitboxOnThePress) {
 TEST_F(Attacks, AShieldGivenDuringAShieldSetsItsNewEnd) {
   motor()->EvtShield(5.0f);
   EXPECT_TRUE(motor()->isshield);
+  SceneObject* ring = motor()->shield->find("Ring");
+  ASSERT_TRUE(ring);
   seconds(1.0);
+  EXPECT_TRUE(ring->activeSelf()) << "the shield's machine shows its ring";
+  EXPECT_NEAR(motor()->shield->transform().localRotation(), 500.0f, 15.0f) << "turning at 500 degrees a second";
   motor()->EvtShield(3.0f); // a supply's 3 s shield
   seconds(2.8);
   EXPECT_TRUE(motor()->isshield);
   seconds(0.4);
   EXPECT_FALSE(motor()->isshield) << "3 s after the supply, not 5 s after the first";
+  frames(3);
+  EXPECT_FALSE(ring->activeSelf());
   const float hp = state().hp;
   motor()->EvtShield(1.0f);
   motor()->TakenDamage(10.0f);
