@@ -901,22 +901,18 @@ template <typename Visit> void queryBox(b2World& world, const b2AABB& box, Visit
 }
 } // namespace
 
-Collider* PhysicsWorld::overlapCircle(Vec2 center, float radius, LayerMask mask, bool triggers,
-                                      std::vector<Collider*>* all) {
-  if (all) all->clear();
-  if (!finite(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return nullptr;
-  b2CircleShape circle;
-  circle.m_radius = radius;
-  b2Transform xf;
-  xf.Set(toB2(center), 0.0f);
+// What a shape placed at xf overlaps: the first collider made (or all, in creation
+// order) among those that pass the mask and the trigger choice.
+Collider* PhysicsWorld::overlapShape(const b2Shape& shape, const b2Transform& xf, LayerMask mask, bool triggers,
+                                     std::vector<Collider*>* all) {
   b2AABB box;
-  circle.ComputeAABB(&box, xf, 0);
+  shape.ComputeAABB(&box, xf, 0);
   Collider* best = nullptr;
   auto visit = [&](b2Fixture* f) {
     if (!passes(*f, mask, triggers)) return true;
     Collider* c = colliderOf(f);
     if (all ? std::find(all->begin(), all->end(), c) != all->end() : (best && best->id_ <= c->id_)) return true;
-    if (!exactOverlap(*f, circle, xf)) return true;
+    if (!exactOverlap(*f, shape, xf)) return true;
     if (all)
       all->push_back(c);
     else
@@ -927,6 +923,17 @@ Collider* PhysicsWorld::overlapCircle(Vec2 center, float radius, LayerMask mask,
   if (!all) return best;
   std::sort(all->begin(), all->end(), [](const Collider* x, const Collider* y) { return x->id_ < y->id_; });
   return all->empty() ? nullptr : all->front();
+}
+
+Collider* PhysicsWorld::overlapCircle(Vec2 center, float radius, LayerMask mask, bool triggers,
+                                      std::vector<Collider*>* all) {
+  if (all) all->clear();
+  if (!finite(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return nullptr;
+  b2CircleShape circle;
+  circle.m_radius = radius;
+  b2Transform xf;
+  xf.Set(toB2(center), 0.0f);
+  return overlapShape(circle, xf, mask, triggers, all);
 }
 
 Collider* PhysicsWorld::overlapBox(Vec2 center, Vec2 size, float degrees, LayerMask mask, bool triggers,
@@ -940,24 +947,7 @@ Collider* PhysicsWorld::overlapBox(Vec2 center, Vec2 size, float degrees, LayerM
   boxShape.SetAsBox(hx, hy);
   b2Transform xf;
   xf.Set(toB2(center), degrees * kDegToRad);
-  b2AABB box;
-  boxShape.ComputeAABB(&box, xf, 0);
-  Collider* best = nullptr;
-  auto visit = [&](b2Fixture* f) {
-    if (!passes(*f, mask, triggers)) return true;
-    Collider* c = colliderOf(f);
-    if (all ? std::find(all->begin(), all->end(), c) != all->end() : (best && best->id_ <= c->id_)) return true;
-    if (!exactOverlap(*f, boxShape, xf)) return true;
-    if (all)
-      all->push_back(c);
-    else
-      best = c;
-    return true;
-  };
-  queryBox(world_, box, visit);
-  if (!all) return best;
-  std::sort(all->begin(), all->end(), [](const Collider* x, const Collider* y) { return x->id_ < y->id_; });
-  return all->empty() ? nullptr : all->front();
+  return overlapShape(boxShape, xf, mask, triggers, all);
 }
 
 Collider* PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask, bool triggers) {

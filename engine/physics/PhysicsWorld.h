@@ -131,6 +131,8 @@ private:
   void deliver(Collider& self, Collider& other, bool trigger, bool enter, const ContactEvent& data, bool selfIsA);
 
   bool exactOverlap(b2Fixture& fixture, const b2Shape& query, const b2Transform& queryTransform) const;
+  Collider* overlapShape(const b2Shape& shape, const b2Transform& xf, LayerMask mask, bool triggers,
+                         std::vector<Collider*>* all);
   bool passes(const b2Fixture& fixture, LayerMask mask, bool triggers) const;
 
   PhysicsSettings settings_;
