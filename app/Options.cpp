@@ -6,14 +6,14 @@
 namespace duskrun {
 namespace {
 
-struct OptionSpec {
+struct OptionInfo {
   const char* name;
   bool takesValue;
   const char* help;
 };
 
 // The one table of options. Later features add their line here.
-const OptionSpec kOptions[] = {
+const OptionInfo kOptions[] = {
     {"headless", false, "run without window or sound, faster than real time"},
     {"frames", true, "N: stop after N frames"},
     {"seed", true, "N: seed of the random source (default 1)"},
@@ -32,9 +32,9 @@ const OptionSpec kOptions[] = {
     {"help", false, "show this help"},
 };
 
-const OptionSpec* findOption(const std::string& name) {
-  for (const auto& spec : kOptions)
-    if (name == spec.name) return &spec;
+const OptionInfo* findOption(const std::string& name) {
+  for (const auto& option : kOptions)
+    if (name == option.name) return &option;
   return nullptr;
 }
 
@@ -63,8 +63,8 @@ bool parseDumpRequest(const std::string& text, DumpRequest& out) {
 std::string usage() {
   std::ostringstream out;
   out << "usage: duskrun [options]\n";
-  for (const auto& spec : kOptions)
-    out << "  --" << spec.name << (spec.takesValue ? " VALUE" : "") << "\n      " << spec.help << "\n";
+  for (const auto& option : kOptions)
+    out << "  --" << option.name << (option.takesValue ? " VALUE" : "") << "\n      " << option.help << "\n";
   return out.str();
 }
 
@@ -84,18 +84,18 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
       name = name.substr(0, eq);
       hasValue = true;
     }
-    const OptionSpec* spec = findOption(name);
-    if (!spec) {
+    const OptionInfo* option = findOption(name);
+    if (!option) {
       error = "unknown option --" + name;
       return std::nullopt;
     }
-    if (spec->takesValue && !hasValue) {
+    if (option->takesValue && !hasValue) {
       if (i + 1 >= argc) {
         error = "--" + name + " needs a value";
         return std::nullopt;
       }
       value = argv[++i];
-    } else if (!spec->takesValue) {
+    } else if (!option->takesValue) {
       if (hasValue) {
         error = "--" + name + " takes no value";
         return std::nullopt;

@@ -53,15 +53,15 @@ void Animator::reset() {
   hooks_.clear();
   hooks_.resize(controller_->states.size());
   for (size_t s = 0; s < controller_->states.size(); ++s) {
-    for (const StateHookSpec& spec : controller_->states[s].hooks) {
-      auto made = spec.type->create();
+    for (const StateHookDef& def : controller_->states[s].hooks) {
+      auto made = def.type->create();
       auto* hook = dynamic_cast<StateHook*>(made.get());
       if (!hook) continue;
       made.release();
       std::unique_ptr<StateHook> owned(hook);
       FieldContext context;
       context.file = controller_->resourcePath;
-      registry.readFields(*owned, spec.fields, context);
+      registry.readFields(*owned, def.fields, context);
       hooks_[s].push_back(std::move(owned));
     }
   }

@@ -266,18 +266,18 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& json, 
         reader.report(at, "no state hook type \"" + typeName + "\"");
         continue;
       }
-      StateHookSpec spec;
-      spec.type = type;
-      spec.fields = hook;
-      spec.fields.erase("type");
+      StateHookDef def;
+      def.type = type;
+      def.fields = hook;
+      def.fields.erase("type");
       // Check the fields once here, so a typo is reported at load rather than per object.
       auto probe = type->create();
       FieldContext context;
       context.file = file;
       context.path = {at};
       context.errors = &content.errorSink();
-      registry.readFields(*probe, spec.fields, context);
-      state.hooks.push_back(std::move(spec));
+      registry.readFields(*probe, def.fields, context);
+      state.hooks.push_back(std::move(def));
     }
   }
   const Json any = json.value("anyState", Json::array());

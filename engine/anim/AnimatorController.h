@@ -46,7 +46,7 @@ struct StateTransition {
   bool canTransitionToSelf = false;
 };
 
-struct StateHookSpec {
+struct StateHookDef {
   const TypeInfo* type = nullptr;
   Json fields;
 };
@@ -59,7 +59,7 @@ struct AnimatorStateDef {
   // A float parameter multiplying the speed ("AttackSpeed"); -1 for none.
   int speedParameter = -1;
   std::vector<StateTransition> transitions;
-  std::vector<StateHookSpec> hooks;
+  std::vector<StateHookDef> hooks;
 };
 
 class AnimatorController {

@@ -55,7 +55,7 @@ public:
   void Hurting() override { note("Hurting"); }
 };
 
-struct HitBoxSpec {
+struct HitBoxSetup {
   int id = 0;
   Vec2 size{1.0f, 1.0f};
   float lifetime = 1.0f;
@@ -104,26 +104,26 @@ public:
     return f;
   }
 
-  HitBoxControl* hitbox(const HitBoxSpec& spec, Vec2 at, bool active = true) {
-    SceneObject* o = world().createObject("HitBox" + std::to_string(spec.id));
+  HitBoxControl* hitbox(const HitBoxSetup& setup, Vec2 at, bool active = true) {
+    SceneObject* o = world().createObject("HitBox" + std::to_string(setup.id));
     // Fields first, as a template sets them, then the hooks.
     o->setActive(false);
-    o->setLayer(Layers::index(spec.layer));
-    o->setTag(spec.tag);
+    o->setLayer(Layers::index(setup.layer));
+    o->setTag(setup.tag);
     o->transform().setPosition(at);
-    if (spec.kinematic) o->addComponent<RigidBody>()->setBodyType(BodyType::Kinematic);
+    if (setup.kinematic) o->addComponent<RigidBody>()->setBodyType(BodyType::Kinematic);
     auto* box = o->addComponent<BoxCollider>();
-    box->setSize(spec.size);
+    box->setSize(setup.size);
     box->setTrigger(true);
     auto* h = o->addComponent<HitBoxControl>();
     h->bc = box;
-    h->id = spec.id;
-    h->lifetime = spec.lifetime;
-    h->damage = spec.damage;
-    h->damageOnLayer = LayerMask{1} << Layers::index(spec.damages);
-    h->hitonce = spec.hitonce;
-    h->alwaysActive = spec.alwaysActive;
-    h->speed = spec.speed;
+    h->id = setup.id;
+    h->lifetime = setup.lifetime;
+    h->damage = setup.damage;
+    h->damageOnLayer = LayerMask{1} << Layers::index(setup.damages);
+    h->hitonce = setup.hitonce;
+    h->alwaysActive = setup.alwaysActive;
+    h->speed = setup.speed;
     if (active) o->setActive(true);
     return h;
   }

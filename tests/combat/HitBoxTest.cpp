@@ -17,9 +17,9 @@ protected:
 
 TEST_F(HitBox, CallsDashCheckKnockHurtThenDamageAndGoesBackToItsPool) {
   Fighter* target = scene.fighter("Ghoul", {0, 0});
-  HitBoxSpec spec;
-  spec.damage = 12.0f;
-  HitBoxControl* h = scene.hitbox(spec, {5, 0});
+  HitBoxSetup box;
+  box.damage = 12.0f;
+  HitBoxControl* h = scene.hitbox(box, {5, 0});
   h->ApplyHurt(true);
   h->ApplyKnock({5, 2}, 0.3f);
   h->transform().setPosition({0.2f, 0.0f});
@@ -45,11 +45,11 @@ TEST_F(HitBox, NoKnockWithoutPowAndNoHurtUnlessAsked) {
 TEST_F(HitBox, ADashingTargetIsLeftAloneAndTheBoxStaysArmed) {
   Fighter* hero = scene.fighter("Hero", {0, 0}, "Player");
   hero->dashing = true;
-  HitBoxSpec spec;
-  spec.layer = "EnemyHitBox";
-  spec.tag = "Untagged";
-  spec.damages = "Player";
-  HitBoxControl* h = scene.hitbox(spec, {0, 0});
+  HitBoxSetup box;
+  box.layer = "EnemyHitBox";
+  box.tag = "Untagged";
+  box.damages = "Player";
+  HitBoxControl* h = scene.hitbox(box, {0, 0});
   scene.step(2);
   EXPECT_EQ(hero->hits, 0);
   EXPECT_TRUE(h->object().activeSelf());
@@ -63,15 +63,15 @@ TEST_F(HitBox, ADashingTargetIsLeftAloneAndTheBoxStaysArmed) {
 }
 
 TEST_F(HitBox, HitOnceAlwaysActiveDamagesOneTargetAndPassesThroughTheRest) {
-  HitBoxSpec spec;
-  spec.hitonce = true;
-  spec.alwaysActive = true;
-  spec.speed = 10.0f;
-  spec.kinematic = true;
-  spec.lifetime = 2.0f;
+  HitBoxSetup box;
+  box.hitonce = true;
+  box.alwaysActive = true;
+  box.speed = 10.0f;
+  box.kinematic = true;
+  box.lifetime = 2.0f;
   Fighter* first = scene.fighter("First", {3, 0});
   Fighter* second = scene.fighter("Second", {6, 0});
-  HitBoxControl* h = scene.hitbox(spec, {0, 0});
+  HitBoxControl* h = scene.hitbox(box, {0, 0});
   h->movingDirection = MovingDirection::Horizontal;
   h->object().setActive(false);
   h->object().setActive(true);
@@ -84,10 +84,10 @@ TEST_F(HitBox, HitOnceAlwaysActiveDamagesOneTargetAndPassesThroughTheRest) {
 
 TEST_F(HitBox, AMultiHitBoxReArmsEveryIntervalWhileStandingOnItsTarget) {
   Fighter* target = scene.fighter("Ghoul", {0, 0});
-  HitBoxSpec spec;
-  spec.alwaysActive = true;
-  spec.lifetime = 1.0f;
-  HitBoxControl* h = scene.hitbox(spec, {0, 0}, false);
+  HitBoxSetup box;
+  box.alwaysActive = true;
+  box.lifetime = 1.0f;
+  HitBoxControl* h = scene.hitbox(box, {0, 0}, false);
   h->SetContinueHit(true, 0.2f);
   h->object().setActive(true);
   scene.seconds(1.1);
@@ -155,7 +155,7 @@ TEST_F(HitBox, ItemBoxesSwitchesAndBombsAnswerOnlyTheHerosBoxes) {
     thing->addComponent<BoxCollider>();
     auto* reactor = thing->addComponent<Reactor>();
 
-    HitBoxSpec enemy;
+    HitBoxSetup enemy;
     enemy.layer = "EnemyHitBox";
     enemy.tag = "Untagged";
     enemy.damages = "Player";
@@ -193,9 +193,9 @@ TEST_F(HitBox, APartForwardsItsOwnIndexToItsOwnerAndFlashes) {
   auto* probe = flash->addComponent<FlashProbe>();
   part->hitsplash = flash->handle();
 
-  HitBoxSpec spec;
-  spec.damage = 7.0f;
-  scene.hitbox(spec, {0, 0});
+  HitBoxSetup box;
+  box.damage = 7.0f;
+  scene.hitbox(box, {0, 0});
   scene.step(2);
   EXPECT_EQ(boss->hits, 1);
   EXPECT_EQ(boss->lastChild, 2);
