@@ -3,6 +3,8 @@
 // trigger delivery, the damage contract, re-arming queries). Goal: under 0.5 ms per
 // step with no allocation per step ("allocs/step" must read 0). BM_PoolHandOut shows
 // what pool requests cost, and how many allocations the activation behind one makes.
+#include "AllocationCounter.h"
+
 #include "combat/HitBoxControl.h"
 #include "combat/IDamage.h"
 #include "engine/assets/Content.h"
@@ -18,11 +20,8 @@
 #include <atomic>
 #include <memory>
 
-namespace duskrun::bench {
-// Every operator new of the program (AllocationCounter.cpp).
-extern std::atomic<long long> allocations;
-}
-using duskrun::bench::allocations;
+// The combat tests' counter of every operator new of the program.
+using duskrun::test::allocations;
 
 namespace duskrun {
 namespace {
