@@ -26,6 +26,7 @@ const OptionInfo kOptions[] = {
     {"physics-debug", false, "draw collider outlines"},
     {"stage", true, "ID: open stage ID straight away (a fresh run)"},
     {"stage-path", true, "PATH: open the stage template at PATH (e.g. Stage/sandbox)"},
+    {"continue", false, "continue the run saved in the data folder (its stage, or --stage-path)"},
     {"hero", true, "H: the hero of --stage or --stage-path (0 or 1, default 0)"},
     {"difficulty", true, "D: 0 Normal (default) or 1 Hard, for --stage or --stage-path"},
     {"control-type", true, "C: 0 the touch layout (the mouse plays a finger), 1 gamepad or keyboard (default)"},
@@ -120,7 +121,8 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
   if (auto it = all.find("content"); it != all.end()) options.contentDir = it->second;
   if (auto it = all.find("scene"); it != all.end()) options.scene = it->second;
   // A stage opened by id or path plays in the stage scene.
-  if (options.scene.empty() && (all.count("stage") || all.count("stage-path"))) options.scene = "Stage";
+  if (options.scene.empty() && (all.count("stage") || all.count("stage-path") || all.count("continue")))
+    options.scene = "Stage";
   if (auto it = all.find("input"); it != all.end()) options.inputScript = it->second;
   if (auto it = all.find("dump"); it != all.end()) {
     DumpRequest request;

@@ -19,7 +19,8 @@
 namespace duskrun {
 
 DUSKRUN_COMPONENT(SpriteAnimation) {
-  type.field("type", &SpriteAnimation::type)
+  // "playType" in templates, where "type" names the component.
+  type.field("playType", &SpriteAnimation::type)
       .field("spr", &SpriteAnimation::spr)
       .field("originalClip", &SpriteAnimation::originalClip)
       .field("spriteClips", &SpriteAnimation::spriteClips)

@@ -22,7 +22,8 @@ class UIImage;
 
 class SpriteAnimation : public Component {
 public:
-  // What plays when it starts by itself: 0 the sprite renderer, 1 the UI image.
+  // What plays when it starts by itself ("playType" in templates): 0 the sprite
+  // renderer, 1 the UI image.
   int type = 0;
   Handle<SpriteRenderer> spr;
   // Put back whenever the effect comes into view, before it starts.

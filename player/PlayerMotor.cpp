@@ -24,8 +24,10 @@
 #include "shell/GameManager.h"
 #include "shell/Loading.h"
 #include "stage/StageControl.h"
+#include "stage/TutorialCls.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace duskrun {
@@ -97,6 +99,7 @@ DUSKRUN_COMPONENT(PlayerMotor) {
       .operation("OneWayPlatformDrop", &PlayerMotor::OneWayPlatformDrop)
       .operation("EvtDead", &PlayerMotor::EvtDead)
       .operation("VictoryLoad", &PlayerMotor::VictoryLoad)
+      .operation("EvtSaveCheckPoint", &PlayerMotor::EvtSaveCheckPoint)
       .operation("EvtAttack", &PlayerMotor::EvtAttack)
       .operation("EvtSkillAttack", &PlayerMotor::EvtSkillAttack)
       .operation("SetShakePow", &PlayerMotor::SetShakePow)
@@ -366,26 +369,87 @@ Sequence PlayerMotor::OneWayDropMotor() {
   if (platform && capsule) Physics::ignoreCollision(*capsule, *platform, false);
 }
 
+namespace {
+
+// A hint zone's number is its object's name ("3"); anything else is a content slip.
+bool hintNumber(const SceneObject& zone, std::uint8_t& number) {
+  const std::string& name = zone.name();
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
+  if (error != std::errc{} || end != name.data() + name.size() || value > 255) {
+    logWarning("hint zone \"", zone.path(), "\": its name must be the hint's number (0 to 255)");
+    return false;
+  }
+  number = static_cast<std::uint8_t>(value);
+  return true;
+}
+
+} // namespace
+
 void PlayerMotor::onTriggerEnter(Collider& other) {
   if (isdead) return;
   SceneObject& zone = other.object();
-  if (zone.compareTag("BossZone")) {
+  StageControl* stage = StageControl::INSTANCE.get();
+  if (zone.compareTag("Tutorial")) {
+    std::uint8_t page = 0;
+    TutorialCls* hints = TutorialCls::INSTANCE.get();
+    if (hints && state && hintNumber(zone, page)) {
+      // Gamepad play has its own hint sets, after the touch sets of both heroes.
+      const int set = state->id + (stage && stage->connectcontroller ? 2 : 0);
+      hints->FadeInTutorial(static_cast<std::uint8_t>(set), page);
+    }
+  } else if (zone.compareTag("CheckPoint")) {
+    if (controller) controller->isinteract = true;
+    if (stage) {
+      const Vec2 at = zone.transform().position();
+      stage->EnableInteractButton(true, 0, {at.x + 2.0f, at.y});
+      stage->OnEvtOtherClick.removeKey(this);
+      stage->OnEvtOtherClick.add([this] { EvtSaveCheckPoint(); }, this);
+    }
+  } else if (zone.compareTag("BossZone")) {
     startbossfight = true;
     bossfightdir = (!zone.name().empty() && zone.name().back() == '0') ? -1 : 1;
-    if (StageControl* stage = StageControl::INSTANCE.get()) stage->InitBoss();
+    if (stage) stage->InitBoss();
     // Used once: the walk-in and the boss set-up must not run again.
     zone.world().destroy(&zone);
   } else if (zone.compareTag("BossFight")) {
     startbossfight = false;
-    if (StageControl* stage = StageControl::INSTANCE.get()) stage->ReadyBoss();
+    if (stage) stage->ReadyBoss();
     zone.world().destroy(&zone);
   } else if (zone.compareTag("TestVictory")) {
     GameManager* manager = GameManager::INSTANCE.get();
-    if (StageControl* stage = StageControl::INSTANCE.get()) stage->Victory();
+    if (stage) stage->Victory();
     if (manager) manager->isvictory = true;
     schedule("VictoryLoad", 5.0f);
     zone.world().destroy(&zone);
   }
+}
+
+void PlayerMotor::onTriggerExit(Collider& other) {
+  if (isdead) return;
+  SceneObject& zone = other.object();
+  if (zone.compareTag("Tutorial")) {
+    if (TutorialCls* hints = TutorialCls::INSTANCE.get()) hints->FadeOutTutorial();
+  } else if (zone.compareTag("CheckPoint")) {
+    if (controller) {
+      controller->isinteract = false;
+      controller->oninteracting = false;
+    }
+    if (StageControl* stage = StageControl::INSTANCE.get()) {
+      stage->EnableInteractButton(false, 0, {});
+      stage->OnEvtOtherClick.removeKey(this);
+    }
+  }
+}
+
+void PlayerMotor::EvtSaveCheckPoint() {
+  StageControl* stage = StageControl::INSTANCE.get();
+  if (!stage) return;
+  stage->EvtOptionOperation(3);
+  // The save question pauses play while it is asked; no question, no pause, so the
+  // player is never left in a frozen stage.
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (manager && manager->isDialogOpen()) manager->OperationSystem(1);
 }
 
 // ---- damage, death and the revive ----------------------------------------------------
@@ -414,6 +478,7 @@ void PlayerMotor::TakenDamage(float damage, int) {
   if (isdead || isdash || (manager && manager->isvictory) || !state) return;
   if (isshield) {
     playSound(55);
+    if (ParticleEffect* burst = shieldvfx.get()) burst->play();
     return;
   }
   state->setHp(state->hp - damage);
@@ -453,6 +518,7 @@ void PlayerMotor::setIsdead(bool value) {
   if (Loading* loading = Loading::INSTANCE.get()) loading->FastFadeScreen(Color{1.0f, 0.0f, 0.0f, 0.8f}, 0.15f, 0.05f);
   if (StageControl* stage = StageControl::INSTANCE.get()) {
     stage->ClearPoolingObj(0);
+    stage->PlayTextAnimation(2);
     if (PlayerUIController* ui = stage->p_uicontroller.get()) ui->InitFirstSelect(6);
   }
   setSubmit(true);
@@ -724,7 +790,6 @@ void PlayerMotor::setIsshield(bool value) {
   isshield = value;
   if (SceneObject* ring = shield.get())
     if (Animator* ringAnim = ring->getComponent<Animator>()) ringAnim->setBool("IsShield", value);
-  if (ParticleEffect* vfx = shieldvfx.get()) value ? vfx->play() : vfx->stop();
 }
 
 void PlayerMotor::setDefendTime(float seconds) {

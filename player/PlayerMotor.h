@@ -134,6 +134,8 @@ public:
   void EvtDead();
   // Five seconds after a won stage: home, with the victory music.
   void VictoryLoad();
+  // The checkpoint's interact action: the stage's save question.
+  void EvtSaveCheckPoint();
   void waithitsound() { playhitsound = true; }
 
   bool Isshield() const { return isshield; }
@@ -177,6 +179,7 @@ public:
   void onFixedUpdate() override;
   void onDestroyed() override;
   void onTriggerEnter(Collider& other) override;
+  void onTriggerExit(Collider& other) override;
   void onContactEnter(const Collision& collision) override;
   void onContactExit(const Collision& collision) override;
 

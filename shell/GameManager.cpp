@@ -124,6 +124,11 @@ void GameManager::showDialogButton(int child, bool shown) const {
   if (child < static_cast<int>(children.size())) children[static_cast<size_t>(child)]->object().setActive(shown);
 }
 
+bool GameManager::isDialogOpen() const {
+  const UIPanel* panel = dia_anim.get();
+  return panel && panel->isOpen();
+}
+
 void GameManager::DiaPopup(bool open, const std::string& title, const std::string& desc, std::uint8_t type,
                            const std::string& txtclose, const std::string& txtcomplete, bool directtranslate) {
   switch (type) {

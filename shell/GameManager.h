@@ -85,6 +85,7 @@ public:
   void DiaPopup(bool open, const std::string& title = "", const std::string& desc = "", std::uint8_t type = 0,
                 const std::string& txtclose = "Close", const std::string& txtcomplete = "",
                 bool directtranslate = false);
+  bool isDialogOpen() const;
   void EvtDiaConfirm();
   void EvtDiaClose();
   void ChangeLanguageText(UIText* txt, const std::string& text, std::uint8_t lang, bool directtranslate = false);

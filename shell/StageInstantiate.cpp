@@ -30,12 +30,20 @@ GameManager* launchManager(World& world, const StageLaunchRequest& request) {
   // As the chapter select starts a fresh run: the choice goes into the profile, in the
   // save as well, and "loadstage" says fresh.
   manager->startUp();
+  manager->controltype = request.controltype;
+  if (request.continued) {
+    if (manager->playdata.stageid >= 0) {
+      // As the home screen's "continue": the profile stays, "loadstage" says continued.
+      Prefs::setInt("loadstage", 1);
+      return manager;
+    }
+    logWarning("--continue: the save has no run to continue; starting a fresh one");
+  }
   manager->user.stageid = request.stageid;
   manager->user.characterid = request.characterid;
   manager->user.modeid = request.modeid;
   manager->Savehandler().SaveUser(manager->user);
   Prefs::setInt("loadstage", 0);
-  manager->controltype = request.controltype;
   return manager;
 }
 
@@ -51,8 +59,9 @@ void StageInstantiate::onCreated() {
     return;
   }
   manager->OperationSystem(0);
-  int stageid = Prefs::getInt("loadstage", 0) != 0 ? manager->playdata.stageid : manager->user.stageid;
-  if (launch) stageid = launch->stageid;
+  const bool continued = Prefs::getInt("loadstage", 0) != 0;
+  int stageid = continued ? manager->playdata.stageid : manager->user.stageid;
+  if (launch && !continued) stageid = launch->stageid;
   std::string path = "Stage/" + std::to_string(stageid);
   if (launch && !launch->templatePath.empty()) path = launch->templatePath;
   auto stage = Content::instance().loadTemplate(path);

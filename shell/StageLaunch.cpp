@@ -34,8 +34,10 @@ const StageLaunchRequest* StageLaunch::current() {
 std::optional<StageLaunchRequest> StageLaunch::fromOptions(const SystemConfig& config) {
   const bool byId = config.options.count("stage") > 0;
   const bool byPath = config.options.count("stage-path") > 0;
-  if (!byId && !byPath) return std::nullopt;
+  const bool continued = config.options.count("continue") > 0;
+  if (!byId && !byPath && !continued) return std::nullopt;
   StageLaunchRequest request;
+  request.continued = continued;
   int value = 0;
   if (byId) {
     if (!number(config.option("stage"), 0, 127, value)) {

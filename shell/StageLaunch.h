@@ -1,6 +1,6 @@
 #pragma once
 // A stage opened straight from the command line (--stage, --stage-path, --hero,
-// --difficulty) instead of through the menus: who plays where, read once at start.
+// --difficulty, --continue) instead of through the menus: who plays where, read once at start.
 #include "engine/core/EngineSystem.h"
 #include "engine/core/SystemRegistry.h"
 
@@ -18,6 +18,8 @@ struct StageLaunchRequest {
   std::uint8_t controltype = 1;
   // A stage template other than "Stage/" + stage id (the sandbox).
   std::string templatePath;
+  // Carry on the run in the save's continue slot instead of starting afresh.
+  bool continued = false;
 };
 
 class StageLaunch : public EngineSystem {

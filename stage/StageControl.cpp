@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Prefs.h"
+#include "engine/physics/BoxCollider.h"
+#include "save/mPlay.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
@@ -20,6 +22,7 @@
 #include "player/PlayerMotor.h"
 #include "player/PlayerUIController.h"
 #include "shell/AudioManager.h"
+#include "shell/ChangeLanguage.h"
 #include "shell/GameManager.h"
 
 #include <cmath>
@@ -69,6 +72,12 @@ DUSKRUN_COMPONENT(StageControl) {
       .field("s4cooldown", &StageControl::s4cooldown)
       .field("ctrsigns", &StageControl::ctrsigns)
       .field("blackpanels", &StageControl::blackpanels)
+      .field("txtgroups", &StageControl::txtgroups)
+      .field("retryexitgroup", &StageControl::retryexitgroup)
+      .operation("EnableGameOverButton", &StageControl::EnableGameOverButton)
+      .operation("EvtOptionOperation", &StageControl::EvtOptionOperation)
+      .field("parallaxbg", &StageControl::parallaxbg)
+      .field("enemycombatgroup", &StageControl::enemycombatgroup)
       .operation("PlayerAttackCount", &StageControl::PlayerAttackCount)
       .operation("Victory", &StageControl::Victory)
       .field("bosspref", &StageControl::bosspref)
@@ -88,6 +97,8 @@ void StageControl::onCreated() {
     return;
   }
   INSTANCE = handleAs<StageControl>();
+  if (ChangeLanguage* texts = getComponent<ChangeLanguage>())
+    if (const GameManager* manager = GameManager::INSTANCE.get()) texts->TriggerChange(manager->language);
   loadstage = Prefs::getInt("loadstage", 0);
   setUpHero();
   SetUpModelsAndPools();
@@ -115,7 +126,10 @@ void StageControl::setUpHero() {
   }
   const mPlay* run = continuedRun();
   const int characterid = run ? run->characterid : manager->user.characterid;
-  const std::string path = "Player/" + std::to_string(characterid);
+  const int stageid = run ? run->stageid : manager->user.stageid;
+  // Stage 2 is ridden: its hero is the riding template, in a fresh and a continued run.
+  const bool riding = stageid == RidingStageId;
+  const std::string path = std::string("Player/") + (riding ? "R" : "") + std::to_string(characterid);
   auto hero = Content::instance().loadTemplate(path);
   ModelSO* model = manager->model(characterid);
   if (!hero || !model) {
@@ -126,6 +140,10 @@ void StageControl::setUpHero() {
   options.position = run ? Vec2{run->posx, run->posy} : startpos;
   SceneObject* spawned = instantiate(object().world(), *hero, options);
   PlayerMotor* motor = spawned ? spawned->getComponent<PlayerMotor>() : nullptr;
+  if (riding && !motor) {
+    logError("stage: hero template \"", path, "\" is a riding hero, which this build cannot drive yet");
+    return;
+  }
   if (!motor) {
     logError("stage: template \"", path, "\" has no PlayerMotor");
     return;
@@ -134,11 +152,45 @@ void StageControl::setUpHero() {
   if (run) kill = run->kill;
   motor->InitModel(*model);
   if (motor->state) FillPlayerPool(*motor->state, characterid, false);
-  if (!run && cameracontrol) {
-    cameracontrol->transform().setPosition(startpos);
-    cameracontrol->transform().setDepth(-10.0f);
+  if (!run) {
+    if (cameracontrol) {
+      cameracontrol->transform().setPosition(startpos);
+      cameracontrol->transform().setDepth(-10.0f);
+    }
+    PlayTextAnimation(0);
+  } else {
+    for (std::size_t language = 0; language < 2; ++language)
+      if (SceneObject* start = caption(language, 0)) start->setActive(false);
   }
+  if (run) RestoreParallax(run->parallaxbg);
   if (run && cameracontrol) cameracontrol->IniPerspective(run->camera);
+}
+
+void StageControl::RestoreParallax(const std::vector<mParallaxBG>& entries) {
+  SceneObject* group = parallaxbg.get();
+  if (!group) return;
+  const auto& layers = group->transform().children();
+  if (entries.size() > layers.size())
+    logWarning("stage: the save has ", entries.size(), " background layers, the stage ", layers.size(),
+               "; the extra entries are skipped");
+  for (size_t i = 0; i < entries.size() && i < layers.size(); ++i) {
+    layers[i]->setPosition({entries[i].posx, entries[i].posy});
+    layers[i]->setDepth(entries[i].posz);
+  }
+}
+
+void StageControl::RestoreCombatZones(const std::vector<std::uint8_t>& finished) {
+  SceneObject* group = enemycombatgroup.get();
+  if (!group) return;
+  const auto& zones = group->transform().children();
+  for (size_t c = 0; c < finished.size(); ++c) {
+    if (finished[c] != 1) continue;
+    if (c >= zones.size()) {
+      logWarning("stage: the save marks combat zone ", c, " finished, but the stage has ", zones.size());
+      break;
+    }
+    if (auto* box = zones[c]->object().getComponent<BoxCollider>()) box->setEnabled(false);
+  }
 }
 
 void StageControl::DressHud(const ModelSO& model, bool onFoot) {
@@ -165,6 +217,15 @@ void StageControl::DressHud(const ModelSO& model, bool onFoot) {
 
 void StageControl::onStart() {
   isactive = true;
+  if (GameManager* manager = GameManager::INSTANCE.get()) {
+    // A continued run carries on the tally it saved; a fresh one starts from nothing.
+    if (continuedRun()) {
+      RestoreCombatZones(manager->playdata.ECombat);
+      manager->FetchResultScore();
+    } else {
+      manager->playdata.Result = ModalResult{};
+    }
+  }
   startSequence(mainMovementLoop());
   startSequence(endOfFrameLoop());
   startSequence(gamepadWatch());

@@ -36,10 +36,12 @@ class PlayerMotor;
 class SpriteRenderer;
 class UIImage;
 struct mPlay;
+struct mParallaxBG;
 
 class StageControl : public Component {
 public:
   static inline Handle<StageControl> INSTANCE;
+  static constexpr int RidingStageId = 2;
 
   int loadstage = 0;
   std::uint8_t bgm = 0;
@@ -70,12 +72,21 @@ public:
   bool s4cooldown = false;
   // Gamepad hints, shown while a controller is connected.
   std::vector<Handle<SceneObject>> ctrsigns;
+  // One caption group per language; child k of a group is caption k: 0 stage start,
+  // 1 victory, 2 game over, 3 boss warning, 4 fight, 5 combat start.
+  std::vector<Handle<SceneObject>> txtgroups;
+  // The game-over buttons, shown a moment after the caption.
+  Handle<SceneObject> retryexitgroup;
   // Letterbox bars: [0] top, [1] bottom.
   std::vector<Handle<RectTransform>> blackpanels;
   // The stage's boss: its template, the instance once built, and its contract.
   TemplateRef bosspref;
   Handle<SceneObject> bossobj;
   IBossRespawn* resboss = nullptr;
+
+  // Parents of the parallax layers and of the combat zones, restored for a continued run.
+  Handle<SceneObject> parallaxbg;
+  Handle<SceneObject> enemycombatgroup;
 
   Handle<SceneObject> controllerObj;
   Handle<SceneObject> smallcooldownObj;
@@ -111,6 +122,14 @@ public:
   // Moves both letterbox bars towards their anchored positions; stops when either arrives.
   void MoveBlackPanels(Vec2 top, Vec2 bottom, float speed);
   void Victory();
+  // Shows caption `opt` in the current language and starts its frames; the game-over
+  // caption also blocks the screen and brings its buttons 1.2 s later.
+  void PlayTextAnimation(std::uint8_t opt);
+  void EnableGameOverButton();
+  // The caption object `opt` of language group `language`, or null.
+  SceneObject* caption(std::size_t language, std::uint8_t opt) const;
+  // The pause-menu options (0 quit, 1 restart, 2 replay, 3 save, 4 how to play).
+  void EvtOptionOperation(int opt);
   // The boss road: start-up when the hero reaches the boss zone, placement by the
   // zone, the fight readied at the fight zone, started 2.8 s after its caption.
   void InitBoss();
@@ -121,6 +140,10 @@ public:
   // Adds to the run's result: coins picked up, damage the hero took, enemies killed.
   void SetResultScore(float _coin = 0.0f, float damagetaken = 0.0f, int _kill = 0);
   void RunTimer();
+  // Continued run: layer i of `parallaxbg` goes back to saved entry i ...
+  void RestoreParallax(const std::vector<mParallaxBG>& entries);
+  // ... and combat zone c whose saved flag is 1 is switched off for good.
+  void RestoreCombatZones(const std::vector<std::uint8_t>& finished);
 
   // ---- Object pools ---------------------------------------------------------------
   // Every hit box, projectile and common enemy of the stage is made once at set-up

@@ -9,6 +9,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
 #include "engine/ui/UIText.h"
+#include "combat/SpriteAnimation.h"
+#include "engine/core/Log.h"
 #include "player/PlayerMotor.h"
 #include "shell/AudioManager.h"
 #include "shell/GameManager.h"
@@ -110,11 +112,49 @@ Sequence StageControl::blackPanelMotor(Vec2 top, Vec2 bottom, float speed) {
 
 void StageControl::Victory() {
   isbossfight = false;
+  PlayTextAnimation(1);
   EvtSoundEffect(24);
   GameManager* manager = GameManager::INSTANCE.get();
   if (!manager) return;
   if (AudioManager* audio = manager->Audiomanager()) audio->StopMusic(true);
   manager->SaveVictory(static_cast<std::uint8_t>(loadstage), playtime);
+}
+
+SceneObject* StageControl::caption(std::size_t language, std::uint8_t opt) const {
+  if (language >= txtgroups.size()) return nullptr;
+  SceneObject* group = txtgroups[language].get();
+  if (!group) return nullptr;
+  const auto& captions = group->transform().children();
+  return opt < captions.size() ? &captions[opt]->object() : nullptr;
+}
+
+void StageControl::PlayTextAnimation(std::uint8_t opt) {
+  const GameManager* manager = GameManager::INSTANCE.get();
+  const std::size_t language = manager ? manager->language : 0;
+  SceneObject* shown = caption(language, opt);
+  // A stage without the current language's captions still shows the first language's.
+  if (!shown) shown = caption(0, opt);
+  if (!shown) {
+    logWarning("stage: no caption ", int(opt), " to show");
+  } else {
+    shown->setActive(true);
+    if (auto* frames = shown->getComponent<SpriteAnimation>()) frames->StartAnimateImage();
+  }
+  if (opt == 2) {
+    schedule("EnableGameOverButton", 1.2f);
+    if (blockpanel) blockpanel->setActive(true);
+  }
+}
+
+void StageControl::EnableGameOverButton() {
+  if (retryexitgroup) retryexitgroup->setActive(true);
+}
+
+void StageControl::EvtOptionOperation(int opt) {
+  // The pause menu and its dialogs are not in the game yet: say what was asked for, so
+  // the game-over buttons and the checkpoint are seen to reach here.
+  logInfo("stage: option ", opt, " (", opt == 0 ? "quit" : opt == 1 ? "restart" : opt == 3 ? "save" : "other",
+          ") pressed; the in-stage menus will answer it");
 }
 
 } // namespace duskrun
@@ -149,6 +189,7 @@ void StageControl::InitBoss() {
   EmptyPoolsForBoss();
   // The bars close in for the warning.
   MoveBlackPanels({0.0f, 1.0f}, {0.0f, -1.0f}, 800.0f);
+  PlayTextAnimation(3);
   FillBossProjectilePool();
   isbossfight = true;
 }
@@ -165,7 +206,12 @@ void StageControl::ReadyBoss() {
   if (resboss && bossobj) resboss->ReadyBossFight();
 }
 
-void StageControl::DisplayFightText() { schedule("StartingBossFight", 2.8f); }
+void StageControl::DisplayFightText() {
+  const GameManager* manager = GameManager::INSTANCE.get();
+  if (SceneObject* warning = caption(manager ? manager->language : 0, 3)) warning->setActive(false);
+  PlayTextAnimation(4);
+  schedule("StartingBossFight", 2.8f);
+}
 
 void StageControl::StartingBossFight() {
   GameManager* manager = GameManager::INSTANCE.get();

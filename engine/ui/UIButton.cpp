@@ -5,7 +5,9 @@
 
 namespace duskrun {
 
-DUSKRUN_RECORD(UICall) { type.field("target", &UICall::target).field("operation", &UICall::operation); }
+DUSKRUN_RECORD(UICall) {
+  type.field("target", &UICall::target).field("operation", &UICall::operation).field("int", &UICall::argument);
+}
 
 DUSKRUN_COMPONENT(UIButton) {
   type.base<Selectable>().field("onClickCalls", &UIButton::onClickCalls).operation("Click", &UIButton::click);
@@ -17,7 +19,8 @@ void UICall::invoke() const {
     logWarning("a UI call to \"", operation, "\" has no target (missing or destroyed)");
     return;
   }
-  if (o->sendMessage(operation) == 0) logWarning(o->path(), " has no operation \"", operation, "\" for a UI call");
+  const OpArg arg = argument ? OpArg{*argument} : OpArg{};
+  if (o->sendMessage(operation, arg) == 0) logWarning(o->path(), " has no operation \"", operation, "\" for a UI call");
 }
 
 void UIButton::click() {

@@ -3,6 +3,7 @@
 // has one (how a button in a template reaches the sound player or a menu).
 #include "engine/core/Handle.h"
 
+#include <optional>
 #include <string>
 
 namespace duskrun {
@@ -12,6 +13,8 @@ class SceneObject;
 struct UICall {
   Handle<SceneObject> target;
   std::string operation;
+  // Passed to operations that take a number (one menu operation serves several buttons).
+  std::optional<int> argument;
   void invoke() const;
 };
 

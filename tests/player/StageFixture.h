@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <functional>
+#include <map>
 #include <random>
 #include <string>
 
@@ -26,9 +28,13 @@ class StageFixture : public ::testing::Test {
 protected:
   static constexpr double kFrame = 1.0 / 90.0;
 
-  void openStage(int hero, const std::string& path = "Stage/sandbox", const std::string& controlType = "1") {
+  // `prepare` runs on the fresh data folder before the game starts (a save to continue).
+  void openStage(int hero, const std::string& path = "Stage/sandbox", const std::string& controlType = "1",
+                 const std::map<std::string, std::string>& extra = {},
+                 const std::function<void(const std::filesystem::path&)>& prepare = {}) {
     std::random_device device;
     data_ = std::filesystem::temp_directory_path() / ("duskrun-stage-" + std::to_string(device()));
+    if (prepare) prepare(data_);
     AppOptions options;
     options.headless = true;
     options.dataDir = data_.string();
@@ -37,6 +43,7 @@ protected:
     options.all["stage-path"] = path;
     options.all["hero"] = std::to_string(hero);
     options.all["control-type"] = controlType;
+    for (const auto& [name, value] : extra) options.all[name] = value;
     host_ = std::make_unique<GameHost>(options, true);
     ASSERT_TRUE(host_->start()) << log_.text();
     frames(2);

@@ -6,6 +6,8 @@
 #include "engine/assets/Template.h"
 #include "engine/platform/Prefs.h"
 #include "engine/ui/UIImage.h"
+#include "save/SaveLoadHandler.h"
+#include "save/SaveManager.h"
 #include "shell/GameManager.h"
 
 namespace duskrun::test {
@@ -64,6 +66,52 @@ TEST_F(Spawning, ContinuingWithoutASavedRunIsAFreshRun) {
   ASSERT_TRUE(motor());
   EXPECT_NEAR(position().x, 5.0f, 0.01f);
   EXPECT_FLOAT_EQ(state().hp, state().maxhp) << "not the empty record's 0";
+}
+
+// What `duskrun --continue` and the home screen's "continue" do: the run in the save's
+// continue slot comes back with its hero, place, bars, tally and camera.
+TEST_F(Spawning, ContinuingFromTheCommandLineRestoresTheSavedRun) {
+  for (const bool saved : {true, false}) {
+    SCOPED_TRACE(saved ? "a saved run" : "no saved run");
+    openStage(0, "Stage/sandbox", "1", {{"continue", ""}}, [saved](const std::filesystem::path& dir) {
+      DataFolder::set(dir);
+      SaveManager store;
+      SaveLoadHandler handler(store);
+      handler.InitSaveHandler();
+      if (!saved) return;
+      mPlay run;
+      run.stageid = 0;
+      run.characterid = 1;
+      run.posx = 44.0f;
+      run.posy = 4.0f;
+      run.hp = 37.5f;
+      run.mana = 1.25f;
+      run.kill = 4;
+      run.camera.size = 6.5f;
+      run.camera.posx = 44.0f;
+      run.camera.posy = 9.5f;
+      run.Result.coin = 12;
+      run.Result.damagetaken = 20;
+      handler.SaveGamePlay(run);
+    });
+    GameManager& manager = *GameManager::INSTANCE;
+    if (saved) {
+      EXPECT_EQ(Prefs::getInt("loadstage", 0), 1);
+      EXPECT_EQ(state().id, 1);
+      EXPECT_NEAR(position().x, 44.0f, 0.01f);
+      EXPECT_FLOAT_EQ(state().hp, 37.5f);
+      EXPECT_EQ(StageControl::INSTANCE->kill, 4);
+      EXPECT_DOUBLE_EQ(manager.playdata.Result.coin, 12.0) << "the saved tally carries on";
+      EXPECT_FALSE(StageControl::INSTANCE->caption(0, 0)->activeSelf()) << "no start caption";
+    } else {
+      EXPECT_TRUE(log_.contains("no run to continue")) << log_.text();
+      EXPECT_EQ(Prefs::getInt("loadstage", 1), 0);
+      EXPECT_NEAR(position().x, 5.0f, 0.01f);
+      EXPECT_FLOAT_EQ(state().hp, state().maxhp);
+    }
+    TearDown();
+    log_.clear();
+  }
 }
 
 } // namespace
