@@ -230,6 +230,7 @@ void StageControl::onStart() {
   startSequence(endOfFrameLoop());
   startSequence(gamepadWatch());
   if (PlayerUIController* ui = p_uicontroller.get()) ui->InitFirstSelect(255);
+  if (!countanimation && txtatkcount) countanimation = txtatkcount->getComponent<Animator>();
 }
 
 Sequence StageControl::mainMovementLoop() {

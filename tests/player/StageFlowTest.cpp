@@ -4,6 +4,10 @@
 
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
+#include "camera/CameraControl.h"
+#include "camera/ShakeCamera.h"
+#include "engine/anim/Animator.h"
+#include "engine/ui/UIText.h"
 #include "shell/GameManager.h"
 
 namespace duskrun::test {
@@ -112,6 +116,37 @@ TEST_F(StageFlow, TheBossRoadBuildsTheBossClosesTheBarsAndStartsTheFight) {
   EXPECT_FLOAT_EQ(stage().blackpanels[0]->anchoredPosition.y, 1.0f);
   seconds(0.9);
   EXPECT_GT(stage().blackpanels[0]->anchoredPosition.y, 200.0f) << "the fight opens the view again";
+}
+
+TEST_F(StageFlow, TheComboCounterCountsEveryHitAndShowsForAMomentAfterTheFirst) {
+  UIText& count = *stage().txtatkcount;
+  SceneObject& number = count.object();
+  stage().PlayerAttackCount();
+  frames(1);
+  EXPECT_EQ(count.text, "1");
+  EXPECT_TRUE(number.activeSelf());
+  seconds(1.0);
+  stage().PlayerAttackCount();
+  EXPECT_EQ(count.text, "2") << "a hit while it shows only changes the number";
+  seconds(0.65);
+  EXPECT_FALSE(number.activeSelf()) << "gone 1.6 s after the first hit, not restarted";
+  stage().PlayerAttackCount();
+  frames(1);
+  EXPECT_EQ(count.text, "3") << "never reset during the visit";
+  EXPECT_TRUE(number.activeSelf());
+}
+
+TEST_F(StageFlow, AHitPulsesTheHitPointBarAndShakesTheCameraOnce) {
+  Animator& pulse = *stage().hpbar_animation;
+  ShakeCamera* shake = stage().cameracontrol->shakecamera.get();
+  ASSERT_TRUE(shake);
+  placeHero({40.0f, 3.2f});
+  motor()->TakenDamage(1.0f);
+  frames(1);
+  EXPECT_TRUE(pulse.currentState().isTag("Pulse"));
+  EXPECT_TRUE(shake->onshaking);
+  seconds(0.6);
+  EXPECT_FALSE(pulse.currentState().isTag("Pulse")) << "a short pulse";
 }
 
 } // namespace
