@@ -139,5 +139,23 @@ TEST_F(Damage, ThePitCostsTwentyAContact) {
   EXPECT_FLOAT_EQ(state().hp, -5.0f);
 }
 
+TEST_F(Damage, AfterTheVictoryZoneNothingHurtsAndHomeLoadsFiveSecondsLater) {
+  Loading& loading = *Loading::INSTANCE;
+  // The victory zone stands at the far end of the sandbox, x 116..117.
+  placeHero({116.5f, 3.5f});
+  ASSERT_TRUE(manager().isvictory);
+  EXPECT_TRUE(StageControl::INSTANCE->caption(0, 1)->activeSelf()) << "the victory caption";
+  EXPECT_FALSE(StageControl::INSTANCE->object().find("TestVictory")) << "used once";
+  const float hp = state().hp;
+  motor()->TakenDamage(50.0f);
+  EXPECT_FLOAT_EQ(state().hp, hp);
+  seconds(4.7);
+  EXPECT_FALSE(loading.loadingUI->activeSelf()) << "not yet";
+  seconds(0.5);
+  EXPECT_TRUE(loading.ischangemusic);
+  EXPECT_EQ(loading.musicchangeindex, 4) << "the victory music on the way home";
+  EXPECT_TRUE(loading.loadingUI->activeSelf());
+}
+
 } // namespace
 } // namespace duskrun::test

@@ -212,5 +212,25 @@ TEST_F(Movement, ACombatLockHoldsTheHeroInside) {
   EXPECT_GT(position().x, 31.0f);
 }
 
+TEST_F(Movement, TheBossZoneNameSaysWhichWayTheWalkGoes) {
+  const struct {
+    const char* name;
+    int direction;
+  } cases[] = {{"BossZone0", -1}, {"BossZone1", 1}, {"Arena10", -1}};
+  for (const auto& c : cases) {
+    openStage(0);
+    SceneObject* zone = StageControl::INSTANCE->object().find("BossZone1");
+    ASSERT_TRUE(zone);
+    zone->setName(c.name);
+    placeHero({93.0f, 3.2f});
+    hold("Move", {1.0f, 0.0f});
+    seconds(0.5);
+    ASSERT_TRUE(motor()->startbossfight) << c.name;
+    EXPECT_EQ(motor()->bossfightdir, c.direction) << c.name;
+    EXPECT_FALSE(StageControl::INSTANCE->object().find(c.name)) << "the zone is used once";
+    TearDown();
+  }
+}
+
 } // namespace
 } // namespace duskrun::test
