@@ -137,6 +137,8 @@ void StageControl::PlayTextAnimation(std::uint8_t opt) {
   if (!shown) {
     logWarning("stage: no caption ", int(opt), " to show");
   } else {
+    // A caption shown again (each combat zone's) plays from its start.
+    if (shown->activeSelf()) shown->setActive(false);
     shown->setActive(true);
     if (auto* frames = shown->getComponent<SpriteAnimation>()) frames->StartAnimateImage();
   }

@@ -96,6 +96,15 @@ TEST_F(StageTexts, EachLanguageHasItsOwnCaptionsAndButtonLabels) {
   EXPECT_NE(wordsText(0, 2), wordsText(1, 2));
 }
 
+TEST_F(StageTexts, ACaptionShownAgainPlaysAgainFromItsStart) {
+  stage().PlayTextAnimation(5);
+  seconds(2.6);
+  ASSERT_FALSE(words(0, 5)->activeSelf());
+  stage().PlayTextAnimation(5);
+  seconds(0.4);
+  EXPECT_TRUE(words(0, 5)->activeSelf()) << "the words come back with the banner";
+}
+
 TEST_F(StageTexts, ACaptionMissingInALanguageFallsBackToTheFirst) {
   manager().language = 1;
   stage().txtgroups.resize(1);
