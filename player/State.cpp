@@ -158,6 +158,7 @@ SceneObject* poolAttack(State& state, int index, Transform& atkpoint, int dir, b
   request.iscontinue = atk.isContinue;
   request.conduration = atk.conduration;
   request.edit = atk.edit;
+  request.dir = dir < 0 ? -1 : 1;
   return stage->PlayerHitBoxPooling(request);
 }
 

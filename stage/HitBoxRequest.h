@@ -30,6 +30,9 @@ struct HitBoxRequest {
   bool iscontinue = false;
   float conduration = 0.0f;
   bool edit = false;
+  // The attacker's facing, 1 or -1: the hitbox is mirrored to it, so what it shows and
+  // the way it flies turn with the attacker. Offsets above come already mirrored.
+  int dir = 1;
   // Trap requests only: draw from the enemy pool.
   bool poolfromenemy = false;
 };

@@ -21,6 +21,8 @@
 #include "save/mPlay.h"
 #include "shell/GameManager.h"
 
+#include <cmath>
+
 namespace duskrun {
 
 DUSKRUN_RECORD(InstantiateTemp) {
@@ -105,8 +107,10 @@ SceneObject* handOut(std::vector<PooledObject>& pool, const HitBoxRequest& reque
   for (PooledObject& entry : pool) {
     SceneObject* object = entry.object.get();
     if (!object || object->activeSelf() || !entry.attribute || entry.attribute->getID() != request.id) continue;
+    const float facing = request.dir < 0 ? -1.0f : 1.0f;
     if (request.edit && entry.box) {
-      entry.box->setOffset(request.offset);
+      // The mirrored object mirrors the collider's offset itself; undo the caller's.
+      entry.box->setOffset({request.offset.x * facing, request.offset.y});
       entry.box->setSize(request.size);
     }
     if (IHitBoxAttr* config = entry.config) {
@@ -122,6 +126,8 @@ SceneObject* handOut(std::vector<PooledObject>& pool, const HitBoxRequest& reque
     t.setPosition(at + request.pointoffset);
     t.setDepth(0.0f);
     t.setRotation(request.point ? request.point->rotation() : 0.0f);
+    const Vec2 scale = t.localScale();
+    t.setLocalScale({std::fabs(scale.x) * facing, scale.y});
     if (request.isparent && request.point) object->setParent(&request.point->object(), true);
     object->setActive(true);
     return object;

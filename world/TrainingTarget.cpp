@@ -1,5 +1,8 @@
 #include "world/TrainingTarget.h"
 
+#include "combat/SpriteAnimation.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -14,6 +17,8 @@ namespace duskrun {
 DUSKRUN_COMPONENT(TrainingTarget) {
   type.field("body", &TrainingTarget::body)
       .field("label", &TrainingTarget::label)
+      .field("hitvfx", &TrainingTarget::hitvfx)
+      .field("sparkspread", &TrainingTarget::sparkspread)
       .field("flashtime", &TrainingTarget::flashtime)
       .field("labelheight", &TrainingTarget::labelheight)
       .field("lastdamage", &TrainingTarget::lastdamage)
@@ -37,6 +42,22 @@ void TrainingTarget::TakenDamage(float damage, int) {
     cancelScheduled("EndFlash");
     schedule("EndFlash", flashtime);
   }
+  PlayHitSpark();
+}
+
+void TrainingTarget::PlayHitSpark() {
+  SpriteAnimation* spark = hitvfx.get();
+  if (!spark || !spark->isActiveAndEnabled()) return;
+  // Through the engine's seeded source, so headless runs place every spark the same.
+  Random& random = Engine::current().random();
+  Transform& at = spark->transform();
+  if (!sparkHomeKnown_) {
+    sparkHome_ = at.localPosition();
+    sparkHomeKnown_ = true;
+  }
+  at.setLocalPosition({sparkHome_.x + random.range(-sparkspread.x, sparkspread.x),
+                       sparkHome_.y + random.range(-sparkspread.y, sparkspread.y)});
+  spark->PlayAnimation(0);
 }
 
 void TrainingTarget::Knock(Vec2, float) {

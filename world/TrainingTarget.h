@@ -8,6 +8,7 @@
 namespace duskrun {
 
 class RectTransform;
+class SpriteAnimation;
 class SpriteRenderer;
 class UIText;
 
@@ -15,6 +16,11 @@ class TrainingTarget : public Component, public IDamage {
 public:
   Handle<SpriteRenderer> body;
   Handle<UIText> label;
+  // The spark shown where each blow lands, replayed from its first frame on every hit.
+  Handle<SpriteAnimation> hitvfx;
+  // How far (half width, half height) a spark may land from where the template put
+  // it, so a flurry of blows does not stack every spark on one pixel. (0, 0) pins it.
+  Vec2 sparkspread{};
   float flashtime = 0.1f;
   // Height of the label above the dummy's feet, world units.
   float labelheight = 3.0f;
@@ -28,7 +34,12 @@ public:
   bool CheckIsDash() override { return false; }
   void Hurting() override {}
   void EndFlash();
+  void PlayHitSpark();
   void onLateUpdate() override;
+
+private:
+  Vec2 sparkHome_{};
+  bool sparkHomeKnown_ = false;
 };
 
 } // namespace duskrun

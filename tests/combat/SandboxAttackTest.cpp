@@ -92,7 +92,11 @@ TEST_F(SandboxAttack, DescriptorsBecomeBoxesMirroredByFacingWithTheHerosDamageRu
   ASSERT_TRUE(left);
   auto* h = left->getComponent<HitBoxControl>();
   EXPECT_EQ(left->transform().position(), (at + Vec2{-1.0f, 0.5f}));
-  EXPECT_EQ(h->bc->offset(), (Vec2{-0.4f, 0.1f}));
+  // Mirrored with the box itself: the offset lands on the facing side in the world.
+  const Vec2 offset = left->transform().transformPoint(h->bc->offset()) - left->transform().position();
+  EXPECT_NEAR(offset.x, -0.4f, 1e-5f);
+  EXPECT_NEAR(offset.y, 0.1f, 1e-5f);
+  EXPECT_LT(left->transform().lossyScale().x, 0.0f);
   EXPECT_EQ(h->bc->size(), (Vec2{2.0f, 1.0f}));
   EXPECT_EQ(h->pow, (Vec2{5.0f, 2.0f})) << "knock is not mirrored";
   EXPECT_TRUE(h->ishurt);

@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/UIImage.h"
 #include "combat/HitSplash.h"
+#include "engine/render/ParticleEffect.h"
 #include "shell/GameManager.h"
 #include "shell/Loading.h"
 
@@ -37,7 +38,10 @@ TEST_F(Damage, DashesShieldsAndVictoryTakeNothing) {
   motor()->TakenDamage(10.0f);
   motor()->isdash = false;
   motor()->isshield = true;
+  ASSERT_TRUE(motor()->shieldvfx);
+  EXPECT_FALSE(motor()->shieldvfx->isAlive());
   motor()->TakenDamage(10.0f);
+  EXPECT_TRUE(motor()->shieldvfx->isAlive()) << "the blow bursts on the shield";
   motor()->isshield = false;
   manager().isvictory = true;
   motor()->TakenDamage(10.0f);
