@@ -4,11 +4,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "stage/StageControl.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,12 +23,25 @@ DUSKRUN_COMPONENT(TrainingTarget) {
       .field("label", &TrainingTarget::label)
       .field("hitvfx", &TrainingTarget::hitvfx)
       .field("sparkspread", &TrainingTarget::sparkspread)
+      .field("idlesprite", &TrainingTarget::idlesprite)
+      .field("hitsprite", &TrainingTarget::hitsprite)
+      .field("swingsprite", &TrainingTarget::swingsprite)
+      .field("strikeback", &TrainingTarget::strikeback)
+      .field("strikedelay", &TrainingTarget::strikedelay)
+      .field("strikecooldown", &TrainingTarget::strikecooldown)
+      .field("strikeoffset", &TrainingTarget::strikeoffset)
+      .field("strikesize", &TrainingTarget::strikesize)
+      .field("strikelayer", &TrainingTarget::strikelayer)
+      .field("strikesound", &TrainingTarget::strikesound)
       .field("flashtime", &TrainingTarget::flashtime)
       .field("labelheight", &TrainingTarget::labelheight)
       .field("lastdamage", &TrainingTarget::lastdamage)
       .field("totaldamage", &TrainingTarget::totaldamage)
       .field("hits", &TrainingTarget::hits)
-      .operation("EndFlash", &TrainingTarget::EndFlash);
+      .operation("EndFlash", &TrainingTarget::EndFlash)
+      .operation("StrikeBack", &TrainingTarget::StrikeBack)
+      .operation("EndSwing", &TrainingTarget::EndSwing)
+      .operation("ReadyToStrike", &TrainingTarget::ReadyToStrike);
 }
 
 void TrainingTarget::TakenDamage(float damage, int) {
@@ -42,8 +59,41 @@ void TrainingTarget::TakenDamage(float damage, int) {
     cancelScheduled("EndFlash");
     schedule("EndFlash", flashtime);
   }
+  if (!isScheduled("EndSwing")) pose(hitsprite);
   PlayHitSpark();
+  // Struck by the hero, as an enemy would be: the combo counter counts it.
+  if (StageControl* stage = StageControl::INSTANCE.get()) stage->PlayerAttackCount();
+  if (strikeback > 0.0f && !striking_) {
+    striking_ = true;
+    schedule("StrikeBack", strikedelay);
+  }
 }
+
+void TrainingTarget::pose(const SpriteRef& sprite) {
+  if (SpriteRenderer* renderer = body.get(); renderer && sprite) renderer->sprite = sprite;
+}
+
+void TrainingTarget::StrikeBack() {
+  pose(swingsprite);
+  schedule("EndSwing", 0.25f);
+  schedule("ReadyToStrike", strikecooldown);
+  if (strikesound >= 0)
+    if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(strikesound);
+  const Vec2 at = transform().position() + strikeoffset;
+  Physics::overlapBoxAll(at, strikesize, 0.0f, struck_, strikelayer.value, false);
+  // One swing, one blow to each fighter, however many colliders of it the box meets.
+  std::vector<IDamage*> hit;
+  for (Collider* collider : struck_) {
+    if (&collider->object() == &object()) continue;
+    IDamage* target = collider->object().getComponent<IDamage>();
+    if (!target || std::find(hit.begin(), hit.end(), target) != hit.end()) continue;
+    hit.push_back(target);
+    // A dash slips through the swing, as it does every blow.
+    if (!target->CheckIsDash()) target->TakenDamage(strikeback, 0);
+  }
+}
+
+void TrainingTarget::EndSwing() { pose(idlesprite); }
 
 void TrainingTarget::PlayHitSpark() {
   SpriteAnimation* spark = hitvfx.get();
@@ -66,6 +116,7 @@ void TrainingTarget::Knock(Vec2, float) {
 
 void TrainingTarget::EndFlash() {
   if (SpriteRenderer* sprite = body.get()) sprite->setFlash(false);
+  if (!isScheduled("EndSwing")) pose(idlesprite);
 }
 
 void TrainingTarget::onLateUpdate() {

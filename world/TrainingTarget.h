@@ -1,12 +1,19 @@
 #pragma once
 // A standing dummy for trying attacks in the sandbox: takes every hit, flashes, and
-// shows above itself what the last hit dealt and the total so far.
+// shows above itself what the last hit dealt and the total so far. A sparring dummy
+// (strikeback above 0) swings back a moment after it is hit, so the hero's damage,
+// shield, revive and death can be tried too.
 #include "combat/IDamage.h"
 #include "engine/core/Component.h"
+#include "engine/anim/SpriteSheet.h"
 #include "engine/core/Handle.h"
+#include "engine/core/LayerMaskField.h"
+
+#include <vector>
 
 namespace duskrun {
 
+class Collider;
 class RectTransform;
 class SpriteAnimation;
 class SpriteRenderer;
@@ -24,6 +31,21 @@ public:
   float flashtime = 0.1f;
   // Height of the label above the dummy's feet, world units.
   float labelheight = 3.0f;
+  // Poses: standing, struck, swinging.
+  SpriteRef idlesprite;
+  SpriteRef hitsprite;
+  SpriteRef swingsprite;
+  // Damage of the swing back; 0 never swings.
+  float strikeback = 0.0f;
+  float strikedelay = 0.45f;
+  // Seconds before it can swing again.
+  float strikecooldown = 1.2f;
+  // The swing reaches this box round the dummy (centre from its feet, size).
+  Vec2 strikeoffset{0.0f, 1.1f};
+  Vec2 strikesize{4.0f, 2.2f};
+  LayerMaskField strikelayer;
+  // Sound effect of the swing; -1 none.
+  int strikesound = -1;
   float lastdamage = 0.0f;
   float totaldamage = 0.0f;
   int hits = 0;
@@ -35,9 +57,15 @@ public:
   void Hurting() override {}
   void EndFlash();
   void PlayHitSpark();
+  void StrikeBack();
+  void EndSwing();
+  void ReadyToStrike() { striking_ = false; }
   void onLateUpdate() override;
 
 private:
+  void pose(const SpriteRef& sprite);
+  std::vector<Collider*> struck_;
+  bool striking_ = false;
   Vec2 sparkHome_{};
   bool sparkHomeKnown_ = false;
 };
