@@ -32,7 +32,7 @@ protected:
   StageControl& stage() { return *StageControl::INSTANCE; }
   GameManager& manager() { return *GameManager::INSTANCE; }
   // Leaves the stage and opens it again, as a scene change would.
-  void reopenStage() {
+  void reopenStage(bool withHero = true) {
     engine().world().destroy(&StageControl::INSTANCE->object());
     engine().world().destroy(&motor()->object());
     frames(1);
@@ -40,7 +40,7 @@ protected:
     ASSERT_TRUE(source);
     instantiate(engine().world(), *source);
     frames(2);
-    ASSERT_TRUE(motor());
+    if (withHero) ASSERT_TRUE(motor());
   }
   SceneObject* words(std::size_t language, std::uint8_t caption) {
     SceneObject* shown = stage().caption(language, caption);
@@ -247,13 +247,7 @@ TEST_F(StageTexts, AContinuedRunPutsBackTheBackgroundAndDisarmsFinishedCombatZon
 TEST_F(StageTexts, TheRiddenStageLooksForTheRidingHero) {
   manager().user.stageid = StageControl::RidingStageId;
   log_.clear();
-  engine().world().destroy(&StageControl::INSTANCE->object());
-  engine().world().destroy(&motor()->object());
-  frames(1);
-  auto source = Content::instance().loadTemplate("Stage/sandbox");
-  ASSERT_TRUE(source);
-  instantiate(engine().world(), *source);
-  frames(1);
+  reopenStage(false);
   EXPECT_TRUE(log_.contains("\"Player/R0\"")) << log_.text();
   EXPECT_FALSE(StageControl::INSTANCE->player) << "never the hero on foot";
 }
