@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "save/SaveLoadHandler.h"
+#include "shell/AudioManager.h"
 #include "shell/GameManager.h"
 #include "shell/StageLaunch.h"
 
@@ -31,6 +32,13 @@ GameManager* launchManager(World& world, const StageLaunchRequest& request) {
   // save as well, and "loadstage" says fresh.
   manager->startUp();
   manager->controltype = request.controltype;
+  // As the title screen does: the saved volumes and language.
+  const mSetting setting = manager->Savehandler().LoadSetting();
+  manager->language = setting.language;
+  if (AudioManager* audio = manager->Audiomanager()) {
+    audio->ChangeVolumn(0, setting.music);
+    audio->ChangeVolumn(1, setting.sound);
+  }
   if (request.continued) {
     if (manager->playdata.stageid >= 0) {
       // As the home screen's "continue": the profile stays, "loadstage" says continued.

@@ -8,6 +8,8 @@
 #include "engine/ui/UIImage.h"
 #include "save/SaveLoadHandler.h"
 #include "save/SaveManager.h"
+#include "engine/audio/AudioSource.h"
+#include "shell/AudioManager.h"
 #include "shell/GameManager.h"
 
 namespace duskrun::test {
@@ -112,6 +114,26 @@ TEST_F(Spawning, ContinuingFromTheCommandLineRestoresTheSavedRun) {
     TearDown();
     log_.clear();
   }
+}
+
+// A stage opened from the command line takes the saved settings, as the title screen
+// would have: the language of its captions and texts, and the two volumes.
+TEST_F(Spawning, AStageOpenedStraightAwayTakesTheSavedLanguageAndVolumes) {
+  openStage(0, "Stage/sandbox", "1", {}, [](const std::filesystem::path& dir) {
+    DataFolder::set(dir);
+    SaveManager store;
+    SaveLoadHandler handler(store);
+    handler.InitSaveHandler();
+    handler.SaveSetting(0.25f, 0.75f, 1, 1);
+  });
+  GameManager& manager = *GameManager::INSTANCE;
+  EXPECT_EQ(manager.language, 1);
+  EXPECT_TRUE(StageControl::INSTANCE->caption(1, 0)->activeSelf()) << "the start caption in that language";
+  AudioManager* audio = manager.Audiomanager();
+  ASSERT_TRUE(audio);
+  ASSERT_TRUE(audio->audio());
+  EXPECT_FLOAT_EQ(audio->audio()->volume(), 0.25f);
+  EXPECT_FLOAT_EQ(audio->soundeffectaudio()->volume(), 0.75f);
 }
 
 } // namespace
