@@ -40,7 +40,9 @@ protected:
     ASSERT_TRUE(source);
     instantiate(engine().world(), *source);
     frames(2);
-    if (withHero) ASSERT_TRUE(motor());
+    if (withHero) {
+      ASSERT_TRUE(motor());
+    }
   }
   SceneObject* words(std::size_t language, std::uint8_t caption) {
     SceneObject* shown = stage().caption(language, caption);
