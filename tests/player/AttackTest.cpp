@@ -103,6 +103,35 @@ TEST_F(Attacks, ATrainingTargetTakesTheBlowAndShowsIt) {
   EXPECT_FALSE(target->label->text.empty());
 }
 
+// The same rules on each hero's own machine, as content: every step is wired to its
+// hook, the ground has four and the air three.
+TEST_F(Attacks, EachHerosOwnMachineChainsFourGroundAndThreeAirSteps) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    if (hero == 1) {
+      TearDown();
+      openStage(1);
+      placeHero({40.0f, 3.2f});
+    }
+    const auto ground = combo(5, 6);
+    ASSERT_GE(ground.size(), 5u);
+    const std::vector<std::string> first(ground.begin(), ground.begin() + 5);
+    const std::vector<std::string> expected = {"Atk1", "Atk2", "Atk3", "Atk4", "Idle"};
+    EXPECT_EQ(first, expected);
+    seconds(1.5);
+    press("Jump");
+    seconds(0.15);
+    const auto air = combo(4, 6, 10);
+    // The fourth press waits in the buffer (there is no fourth air step) and may open
+    // the ground combo on landing; in the air there are three steps.
+    std::vector<std::string> steps;
+    for (const std::string& name : air)
+      if (name.rfind("AirAtk", 0) == 0) steps.push_back(name);
+    EXPECT_EQ(steps, (std::vector<std::string>{"AirAtk1", "AirAtk2", "AirAtk3"}));
+    seconds(2.0);
+  }
+}
+
 TEST_F(Attacks, FivePressesOnTheGroundGiveTheFourStepsAtMost) {
   useComboMachine();
   // A fifth press lands in the last step, waits, and starts the next combo from rest.
