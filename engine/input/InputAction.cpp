@@ -118,21 +118,9 @@ void InputAction::evaluate(const InputReading& reading, double time, std::int64_
       return;
     }
     if (down && !pressed_) {
-      pressed_ = true;
-      value_ = reading.value;
-      reading_ = reading;
-      pressedFrame_ = frame;
-      performedFrame_ = frame;
-      fire(started, InputActionPhase::Started, value_, time);
-      // A started handler may have disabled the action: then its cancel was sent.
-      if (enabled_ && pressed_) fire(performed, InputActionPhase::Performed, value_, time);
+      press(reading, time, frame);
     } else if (!down && pressed_) {
-      pressed_ = false;
-      value_ = {};
-      releasedFrame_ = frame;
-      fire(cancelled, InputActionPhase::Cancelled, reading.value, time);
-      reading_ = {};
-      if (enabled_) phase_ = InputActionPhase::Waiting;
+      release(reading.value, time, frame);
     } else if (down) {
       value_ = reading.value;
     }
@@ -147,26 +135,35 @@ void InputAction::evaluate(const InputReading& reading, double time, std::int64_
   }
   const bool actuated = magnitude > 0.0f;
   if (actuated && !pressed_) {
-    pressed_ = true;
-    value_ = reading.value;
-    reading_ = reading;
-    pressedFrame_ = frame;
-    performedFrame_ = frame;
-    fire(started, InputActionPhase::Started, value_, time);
-    if (enabled_ && pressed_) fire(performed, InputActionPhase::Performed, value_, time);
+    press(reading, time, frame);
   } else if (actuated && reading.value != value_) {
     value_ = reading.value;
     reading_ = reading;
     performedFrame_ = frame;
     fire(performed, InputActionPhase::Performed, value_, time);
   } else if (!actuated && pressed_) {
-    pressed_ = false;
-    value_ = {};
-    releasedFrame_ = frame;
-    fire(cancelled, InputActionPhase::Cancelled, {}, time);
-    reading_ = {};
-    if (enabled_) phase_ = InputActionPhase::Waiting;
+    release({}, time, frame);
   }
+}
+
+void InputAction::press(const InputReading& reading, double time, std::int64_t frame) {
+  pressed_ = true;
+  value_ = reading.value;
+  reading_ = reading;
+  pressedFrame_ = frame;
+  performedFrame_ = frame;
+  fire(started, InputActionPhase::Started, value_, time);
+  // A started handler may have disabled the action: then its cancel was sent.
+  if (enabled_ && pressed_) fire(performed, InputActionPhase::Performed, value_, time);
+}
+
+void InputAction::release(Vec2 cancelValue, double time, std::int64_t frame) {
+  pressed_ = false;
+  value_ = {};
+  releasedFrame_ = frame;
+  fire(cancelled, InputActionPhase::Cancelled, cancelValue, time);
+  reading_ = {};
+  if (enabled_) phase_ = InputActionPhase::Waiting;
 }
 
 } // namespace duskrun

@@ -67,6 +67,9 @@ public:
 
 private:
   void fire(Event<const InputActionContext&>& event, InputActionPhase phase, Vec2 value, double time);
+  // Started then performed (buttons and values alike), and the cancel of a release.
+  void press(const InputReading& reading, double time, std::int64_t frame);
+  void release(Vec2 cancelValue, double time, std::int64_t frame);
 
   InputActionMap& map_;
   std::string name_;
