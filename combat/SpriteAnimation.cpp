@@ -6,7 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
-#include "engine/ui/UIImage.h"
+#include "engine/ui/UIImageFrame.h"
 #include "shell/AudioManager.h"
 #include "shell/GameManager.h"
 // Only the stage's singleton handle and its boss-fight flag are read: both live in the
@@ -237,10 +237,7 @@ void SpriteAnimation::show(const SpriteRef& frame, bool image) {
   // nothing rather than stopping the effect.
   if (image) {
     if (UIImage* target = img.get()) {
-      if (frame) {
-        target->sprite = frame.sheet->imagePath;
-        target->spriteRect = {frame.frame->x, frame.frame->y, frame.frame->w, frame.frame->h};
-      }
+      showFrame(target, frame);
       return;
     }
   } else if (SpriteRenderer* target = spr.get()) {

@@ -10,7 +10,7 @@
 #include "engine/core/SceneManager.h"
 #include "shell/AudioManager.h"
 #include "shell/GameManager.h"
-#include "stage/HudSprite.h"
+#include "engine/ui/UIImageFrame.h"
 
 #include <algorithm>
 
@@ -108,7 +108,7 @@ void Loading::StartLoadingGame(int sceneIndex, int backgroundindex, bool _hasloa
   if (backgroundindex < 0 && backgroundList.size() > 1)
     backgroundindex = Engine::current().random().range(1, static_cast<int>(backgroundList.size()));
   if (backgroundindex >= 0 && backgroundindex < static_cast<int>(backgroundList.size()))
-    HudSprite::show(loadingbackground.get(), backgroundList[static_cast<size_t>(backgroundindex)]);
+    showFrame(loadingbackground.get(), backgroundList[static_cast<size_t>(backgroundindex)]);
   startSequence(sceneChange(sceneIndex));
 }
 

@@ -13,8 +13,6 @@ public:
   SpriteRef frame;
 
   void onCreated() override;
-  // Points the image at the frame; nothing for an empty frame.
-  static void show(UIImage* image, const SpriteRef& frame);
 };
 
 } // namespace duskrun

@@ -13,10 +13,10 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UIImageFrame.h"
 #include "engine/ui/UIText.h"
 #include "engine/core/World.h"
 #include "player/FloatingJoystick.h"
-#include "stage/HudSprite.h"
 #include "player/ModelSO.h"
 #include "player/PlayerController.h"
 #include "player/PlayerMotor.h"
@@ -29,12 +29,6 @@
 #include <cstdio>
 
 namespace duskrun {
-namespace {
-
-void showFrame(UIImage* image, const SpriteRef& sprite) { HudSprite::show(image, sprite); }
-
-} // namespace
-
 DUSKRUN_COMPONENT(StageControl) {
   type.field("loadstage", &StageControl::loadstage)
       .field("bgm", &StageControl::bgm)

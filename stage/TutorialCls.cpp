@@ -4,10 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/ui/UIImage.h"
+#include "engine/ui/UIImageFrame.h"
 #include "engine/ui/UIText.h"
 #include "shell/GameManager.h"
-#include "stage/HudSprite.h"
 
 namespace duskrun {
 
@@ -50,7 +49,7 @@ void TutorialCls::FadeInTutorial(std::uint8_t typeindex, std::uint8_t index) {
     logWarning("tutorial: hint set ", int(typeindex), " has no hint ", int(index));
     return;
   }
-  if (index < set.t_sprite.size()) HudSprite::show(displaysprite.get(), set.t_sprite[index]);
+  if (index < set.t_sprite.size()) showFrame(displaysprite.get(), set.t_sprite[index]);
   if (UIText* text = displaytext.get()) text->text = texts[index];
   if (Animator* panel = tutorial_anim.get()) panel->play("TutorialFadeIn");
 }
