@@ -399,13 +399,8 @@ void PlayerMotor::onTriggerEnter(Collider& other) {
       hints->FadeInTutorial(static_cast<std::uint8_t>(set), page);
     }
   } else if (zone.compareTag("CheckPoint")) {
-    if (controller) controller->isinteract = true;
-    if (stage) {
-      const Vec2 at = zone.transform().position();
-      stage->EnableInteractButton(true, 0, {at.x + 2.0f, at.y});
-      stage->OnEvtOtherClick.removeKey(this);
-      stage->OnEvtOtherClick.add([this] { EvtSaveCheckPoint(); }, this);
-    }
+    const Vec2 at = zone.transform().position();
+    offerInteraction(0, {at.x + 2.0f, at.y}, [this] { EvtSaveCheckPoint(); });
   } else if (zone.compareTag("BossZone")) {
     startbossfight = true;
     bossfightdir = (!zone.name().empty() && zone.name().back() == '0') ? -1 : 1;
@@ -431,14 +426,7 @@ void PlayerMotor::onTriggerExit(Collider& other) {
   if (zone.compareTag("Tutorial")) {
     if (TutorialCls* hints = TutorialCls::INSTANCE.get()) hints->FadeOutTutorial();
   } else if (zone.compareTag("CheckPoint")) {
-    if (controller) {
-      controller->isinteract = false;
-      controller->oninteracting = false;
-    }
-    if (StageControl* stage = StageControl::INSTANCE.get()) {
-      stage->EnableInteractButton(false, 0, {});
-      stage->OnEvtOtherClick.removeKey(this);
-    }
+    withdrawInteraction(0);
   }
 }
 
@@ -613,13 +601,8 @@ void PlayerMotor::onContactEnter(const Collision& collision) {
   }
   if (other->compareTag("OneWayPlatform")) {
     object().setParent(other);
-    if (controller) controller->isinteract = true;
-    if (StageControl* stage = StageControl::INSTANCE.get()) {
-      const Vec2 at = other->transform().position();
-      stage->EnableInteractButton(true, 1, {at.x, at.y + 4.5f});
-      stage->OnEvtOtherClick.removeKey(this);
-      stage->OnEvtOtherClick.add([this] { OneWayPlatformDrop(); }, this);
-    }
+    const Vec2 at = other->transform().position();
+    offerInteraction(1, {at.x, at.y + 4.5f}, [this] { OneWayPlatformDrop(); });
     currentonewayplatform = collision.collider;
   } else if (other->compareTag("Platform")) {
     object().setParent(other);
@@ -628,12 +611,27 @@ void PlayerMotor::onContactEnter(const Collision& collision) {
 
 void PlayerMotor::leaveOneWayPlatform() {
   object().setParent(nullptr);
+  withdrawInteraction(1);
+}
+
+void PlayerMotor::offerInteraction(std::uint8_t icon, Vec2 at, std::function<void()> action) {
+  if (controller) controller->isinteract = true;
+  if (StageControl* stage = StageControl::INSTANCE.get()) {
+    stage->EnableInteractButton(true, icon, at);
+    // Removed first, so coming back to the same place never doubles the action.
+    stage->OnEvtOtherClick.removeKey(this);
+    stage->OnEvtOtherClick.add(std::move(action), this);
+  }
+}
+
+void PlayerMotor::withdrawInteraction(std::uint8_t icon) {
   if (controller) {
     controller->isinteract = false;
+    // An action whose own dialog never came (none yet) must not leave the button dead.
     controller->oninteracting = false;
   }
   if (StageControl* stage = StageControl::INSTANCE.get()) {
-    stage->EnableInteractButton(false, 1, {});
+    stage->EnableInteractButton(false, icon, {});
     stage->OnEvtOtherClick.removeKey(this);
   }
 }

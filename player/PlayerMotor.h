@@ -11,6 +11,8 @@
 #include "engine/physics/Physics.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace duskrun {
@@ -188,6 +190,10 @@ private:
   void wallSlideCheck();
   void applyDashVelocity(float speed);
   void leaveOneWayPlatform();
+  // Shows the stage's interact prompt with `icon` at `at` and makes `action` what the
+  // interact button does; the withdrawal hides it and takes the action back.
+  void offerInteraction(std::uint8_t icon, Vec2 at, std::function<void()> action);
+  void withdrawInteraction(std::uint8_t icon);
   Sequence OneWayDropMotor();
   Sequence OnAirComboTime(float duration, int type);
   Sequence shieldMotor();
