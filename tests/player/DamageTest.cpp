@@ -30,7 +30,7 @@ protected:
     StageFixture::TearDown();
   }
   GameManager& manager() { return *GameManager::INSTANCE; }
-  bool dialogOpen() { return manager().dia_anim && manager().dia_anim->isOpen(); }
+  bool dialogOpen() { return manager().isDialogOpen(); }
 };
 
 TEST_F(Damage, DashesShieldsAndVictoryTakeNothing) {

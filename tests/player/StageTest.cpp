@@ -15,7 +15,20 @@
 namespace duskrun::test {
 namespace {
 
-class Spawning : public StageFixture {};
+class Spawning : public StageFixture {
+protected:
+  // Gives the fresh data folder a first save, then lets `write` add to it, before the
+  // game starts.
+  static std::function<void(const std::filesystem::path&)> withSave(std::function<void(SaveLoadHandler&)> write) {
+    return [write = std::move(write)](const std::filesystem::path& dir) {
+      DataFolder::set(dir);
+      SaveManager store;
+      SaveLoadHandler handler(store);
+      handler.InitSaveHandler();
+      write(handler);
+    };
+  }
+};
 
 TEST_F(Spawning, AFreshRunStartsAtTheStartWithFullBars) {
   openStage(1);
@@ -75,11 +88,7 @@ TEST_F(Spawning, ContinuingWithoutASavedRunIsAFreshRun) {
 TEST_F(Spawning, ContinuingFromTheCommandLineRestoresTheSavedRun) {
   for (const bool saved : {true, false}) {
     SCOPED_TRACE(saved ? "a saved run" : "no saved run");
-    openStage(0, "Stage/sandbox", "1", {{"continue", ""}}, [saved](const std::filesystem::path& dir) {
-      DataFolder::set(dir);
-      SaveManager store;
-      SaveLoadHandler handler(store);
-      handler.InitSaveHandler();
+    openStage(0, "Stage/sandbox", "1", {{"continue", ""}}, withSave([saved](SaveLoadHandler& handler) {
       if (!saved) return;
       mPlay run;
       run.stageid = 0;
@@ -95,7 +104,7 @@ TEST_F(Spawning, ContinuingFromTheCommandLineRestoresTheSavedRun) {
       run.Result.coin = 12;
       run.Result.damagetaken = 20;
       handler.SaveGamePlay(run);
-    });
+    }));
     GameManager& manager = *GameManager::INSTANCE;
     if (saved) {
       EXPECT_EQ(Prefs::getInt("loadstage", 0), 1);
@@ -119,13 +128,8 @@ TEST_F(Spawning, ContinuingFromTheCommandLineRestoresTheSavedRun) {
 // A stage opened from the command line takes the saved settings, as the title screen
 // would have: the language of its captions and texts, and the two volumes.
 TEST_F(Spawning, AStageOpenedStraightAwayTakesTheSavedLanguageAndVolumes) {
-  openStage(0, "Stage/sandbox", "1", {}, [](const std::filesystem::path& dir) {
-    DataFolder::set(dir);
-    SaveManager store;
-    SaveLoadHandler handler(store);
-    handler.InitSaveHandler();
-    handler.SaveSetting(0.25f, 0.75f, 1, 1);
-  });
+  openStage(0, "Stage/sandbox", "1", {},
+            withSave([](SaveLoadHandler& handler) { handler.SaveSetting(0.25f, 0.75f, 1, 1); }));
   GameManager& manager = *GameManager::INSTANCE;
   EXPECT_EQ(manager.language, 1);
   EXPECT_TRUE(StageControl::INSTANCE->caption(1, 0)->activeSelf()) << "the start caption in that language";
