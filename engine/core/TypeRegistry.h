@@ -151,6 +151,22 @@ public:
     return *this;
   }
 
+  // A field of a part the type owns, listed under the type's own name for it: a class
+  // split into parts it owns keeps every field name its templates and dumps use.
+  template <typename Part, typename Member>
+  TypeBuilder& field(std::string name, Part T::*part, Member Part::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.read = [part, member](const void* self) {
+      return FieldCodec<Member>::write(static_cast<const T*>(self)->*part.*member);
+    };
+    f.write = [part, member](void* self, const Json& value, FieldContext& context) {
+      FieldCodec<Member>::read(static_cast<T*>(self)->*part.*member, value, context);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
   // A field read and written through accessors (properties whose writes drive other state).
   template <typename Value>
   TypeBuilder& property(std::string name, Value (T::*getter)() const, void (T::*setter)(Value)) {

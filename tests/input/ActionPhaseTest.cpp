@@ -183,8 +183,7 @@ TEST(ActionCallbacks, ContextNamesTheControlAndDevice) {
   InputActionMap& ui = *asset->findActionMap("UI");
   ui.enable();
   std::vector<std::string> seen;
-  int token = 0;
-  ui.setCallbacks(&token, [&](const InputActionContext& c) {
+  EventConnections callbacks = ui.setCallbacks([&](const InputActionContext& c) {
     seen.push_back(c.action->name() + ":" + phaseName(c.phase) + ":" + c.control + ":" + c.layout);
   });
   f.padButton(SDL_CONTROLLER_BUTTON_START, true);
@@ -192,7 +191,7 @@ TEST(ActionCallbacks, ContextNamesTheControlAndDevice) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], "PauseGame:Started:<Gamepad>/start:Gamepad");
   EXPECT_EQ(seen[1], "PauseGame:Performed:<Gamepad>/start:Gamepad");
-  ui.removeCallbacks(&token);
+  callbacks.clear();
   f.padButton(SDL_CONTROLLER_BUTTON_START, false);
   f.frame();
   EXPECT_EQ(seen.size(), 2u);

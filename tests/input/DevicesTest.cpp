@@ -15,7 +15,7 @@ TEST(ControlScheme, FollowsTheLastUsedDevice) {
   InputFixture f;
   auto asset = InputActionAsset::load("Input/PlayerInput");
   std::vector<std::string> changes;
-  f.input.controlSchemeChanged.add([&](const std::string& s) { changes.push_back(s); });
+  const EventConnection changed = f.input.controlSchemeChanged.add([&](const std::string& s) { changes.push_back(s); });
   EXPECT_EQ(f.input.currentControlScheme(), "");
   f.key(SDL_SCANCODE_J, true);
   f.frame();

@@ -133,8 +133,8 @@ TEST_F(GameManagerTest, DialogTypesShowTheirButtonsAndTextsGoThroughTheTable) {
 
 TEST_F(GameManagerTest, ClosingRunsAndDropsEveryHandler) {
   int confirmed = 0, closed = 0;
-  gm->OnEvtDiaConfirm.add([&] { ++confirmed; });
-  gm->OnEvtDiaClose.add([&] { ++closed; });
+  const EventConnection confirm = gm->OnEvtDiaConfirm.add([&] { ++confirmed; });
+  const EventConnection close = gm->OnEvtDiaClose.add([&] { ++closed; });
   gm->DiaPopup(true, "OK", "", 1);
   gm->EvtDiaConfirm();
   EXPECT_EQ(confirmed, 1);
@@ -156,7 +156,7 @@ TEST_F(GameManagerTest, NoNetworkOpensTheRetryDialog) {
   gm->EvtDiaClose();
   EXPECT_EQ(retried, 1) << "the button runs the caller's action again";
   Network::setProvider([] { return Reachability::ReachableViaLocalArea; });
-  gm->OnEvtDiaClose.add([&] { ++retried; });
+  const EventConnection retry = gm->OnEvtDiaClose.add([&] { ++retried; });
   EXPECT_TRUE(gm->CheckConnection());
   EXPECT_TRUE(gm->OnEvtDiaClose.empty()) << "a good connection drops left-over handlers";
 }
