@@ -5,6 +5,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "player/PlayerMotor.h"
 
+#include <string_view>
+
 namespace duskrun {
 
 DUSKRUN_STATE_HOOK(C1Behaviour) { type.field("ignoreair", &C1Behaviour::ignoreair); }
@@ -25,7 +27,7 @@ void enterStep(Animator& animator, bool ignoreair) {
   if (hero->inputreceive && !ignoreair && !hero->isground()) hero->StartOnAirCombo(0.3f);
 }
 
-void nextStep(Animator& animator, const char* ground, const char* air) {
+void nextStep(Animator& animator, std::string_view ground, std::string_view air) {
   PlayerMotor* hero = heroOf(animator);
   if (!hero || !hero->inputreceive) return;
   animator.setTrigger(hero->isground() ? ground : air);
@@ -46,18 +48,22 @@ void C1Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
   const bool grounded = hero->isground();
   if (!grounded && hero->alreadyair) return;
   if (grounded) {
-    animator.setTrigger("C1");
+    animator.setTrigger(PlayerMotor::Anim::kC1);
   } else {
-    animator.setTrigger("AC1");
+    animator.setTrigger(PlayerMotor::Anim::kAC1);
     hero->aircombostep += 1;
   }
   hero->consumeAttackInput();
 }
 
 void C2Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) { enterStep(animator, ignoreair); }
-void C2Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) { nextStep(animator, "C2", "AC2"); }
+void C2Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
+  nextStep(animator, PlayerMotor::Anim::kC2, PlayerMotor::Anim::kAC2);
+}
 void C3Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) { enterStep(animator, ignoreair); }
-void C3Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) { nextStep(animator, "C3", "AC3"); }
+void C3Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
+  nextStep(animator, PlayerMotor::Anim::kC3, PlayerMotor::Anim::kAC3);
+}
 
 void C4Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) {
   if (PlayerMotor* hero = heroOf(animator)) hero->canreceiveinput = true;
@@ -67,7 +73,7 @@ void C4Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
   PlayerMotor* hero = heroOf(animator);
   // No fourth step in the air: the press waits for the ground.
   if (!hero || !hero->inputreceive || !hero->isground()) return;
-  animator.setTrigger("C4");
+  animator.setTrigger(PlayerMotor::Anim::kC4);
   hero->consumeAttackInput();
 }
 

@@ -205,6 +205,20 @@ public:
                [fn](T& self, const OpArg& a) { (self.*fn)(std::get<SceneObject*>(a)); });
   }
 
+  // An operation of a part the type owns, under the type's own name for it, so clips,
+  // UI calls and scheduled calls reach the part through the type (any signature the
+  // overloads above take).
+  template <typename Part, typename Fn> TypeBuilder& operation(std::string name, Part T::*part, Fn Part::*fn) {
+    TypeInfo scratch;
+    TypeBuilder<Part>(scratch).operation(std::move(name), fn);
+    OperationInfo op = std::move(scratch.operations.back());
+    op.call = [part, inner = std::move(op.call)](void* self, const OpArg& a) {
+      inner(&(static_cast<T*>(self)->*part), a);
+    };
+    info_.operations.push_back(std::move(op));
+    return *this;
+  }
+
   std::optional<std::type_index> baseType() const { return baseType_; }
 
 private:

@@ -1,7 +1,7 @@
 // The hero's attack descriptors in the sandbox stage: the hero's pool is filled from
 // its hit-box templates, and the debug key fires every descriptor as a hit box that
 // the physics debug view outlines.
-#include "../player/StageFixture.h"
+#include "StageFixture.h"
 
 #include "combat/HitBoxControl.h"
 #include "engine/assets/Content.h"
@@ -17,7 +17,7 @@ protected:
   StageControl& stage() { return *StageControl::INSTANCE; }
   int activeHeroBoxes() {
     int n = 0;
-    for (const PooledObject& e : stage().pobj_pooling) n += e.object && e.object->activeSelf() ? 1 : 0;
+    for (const PooledObject& e : stage().pools.pobj_pooling) n += e.object && e.object->activeSelf() ? 1 : 0;
     return n;
   }
 };
@@ -31,12 +31,12 @@ TEST_F(SandboxAttack, TheHeroPoolHoldsTheModelsCopiesOfEachTemplateOfItsLetter) 
     SCOPED_TRACE(c.hero);
     openStage(c.hero);
     const auto paths = Content::instance().list(c.folder);
-    ASSERT_EQ(stage().phitobjs.size(), paths.size());
+    ASSERT_EQ(stage().pools.phitobjs.size(), paths.size());
     size_t expected = 0;
     for (size_t k = 0; k < paths.size(); ++k) expected += static_cast<size_t>(state().projectileamounts.at(k));
-    EXPECT_EQ(stage().pobj_pooling.size(), expected);
+    EXPECT_EQ(stage().pools.pobj_pooling.size(), expected);
     EXPECT_EQ(activeHeroBoxes(), 0);
-    for (const PooledObject& e : stage().pobj_pooling) {
+    for (const PooledObject& e : stage().pools.pobj_pooling) {
       EXPECT_TRUE(e.object->compareTag("PlayerHitbox"));
       EXPECT_TRUE(e.attribute && e.config && e.box);
     }
@@ -112,7 +112,7 @@ TEST_F(SandboxAttack, DescriptorsBecomeBoxesMirroredByFacingWithTheHerosDamageRu
   EXPECT_EQ(s.PoolingEvtAttack(5, point, 1), nullptr) << "an unknown descriptor makes nothing";
 
   // The hero's death gives every hero box back.
-  stage().ClearPoolingObj(0);
+  stage().pools.ClearPoolingObj(0);
   EXPECT_EQ(activeHeroBoxes(), 0);
 }
 

@@ -203,7 +203,7 @@ TEST(ActionCallbacks, HandlerMayDestroyAnotherCollection) {
   auto b = InputActionAsset::load("Input/PlayerInput");
   a->enable();
   b->enable();
-  a->findAction("Jump")->started.add([&](const InputActionContext&) { b.reset(); });
+  const EventConnection destroying = a->findAction("Jump")->started.add([&](const InputActionContext&) { b.reset(); });
   f.key(SDL_SCANCODE_SPACE, true);
   f.frame();
   EXPECT_FALSE(b);

@@ -68,7 +68,7 @@ TEST_F(Attacks, APressPlaysTheFirstAttackAndItsHitboxComesOut) {
     }
     auto activeBoxes = [] {
       int n = 0;
-      for (const PooledObject& e : StageControl::INSTANCE->pobj_pooling) n += e.object && e.object->activeSelf() ? 1 : 0;
+      for (const PooledObject& e : StageControl::INSTANCE->pools.pobj_pooling) n += e.object && e.object->activeSelf() ? 1 : 0;
       return n;
     };
     EXPECT_EQ(activeBoxes(), 0);
@@ -184,17 +184,17 @@ TEST_F(Attacks, AirSuspensionHoldsTheHeroWithoutGravityOnce) {
 TEST_F(Attacks, SkillsCostManaStartTheirCooldownAndRefuseAtWalls) {
   state().setMana(0.9f);
   press("S1");
-  EXPECT_FALSE(StageControl::INSTANCE->s1cooldown) << "not enough mana: nothing starts";
+  EXPECT_FALSE(StageControl::INSTANCE->hud.s1cooldown) << "not enough mana: nothing starts";
   state().setMana(1.0f);
   press("S1");
   EXPECT_NEAR(state().mana, 0.0f, 0.02f);
-  EXPECT_TRUE(StageControl::INSTANCE->s1cooldown);
+  EXPECT_TRUE(StageControl::INSTANCE->hud.s1cooldown);
   EXPECT_EQ(motor()->skillno, 1);
   state().setMana(5.0f);
   press("S1");
   EXPECT_NEAR(state().mana, 5.0f, 0.02f) << "locked for 10 s";
   seconds(10.1);
-  EXPECT_FALSE(StageControl::INSTANCE->s1cooldown);
+  EXPECT_FALSE(StageControl::INSTANCE->hud.s1cooldown);
 
   // Against the first slide wall, standing on the floor.
   placeHero({19.4f, 3.2f});
@@ -213,7 +213,7 @@ TEST_F(Attacks, SkillTwoIsADashAttackWithItsHitboxOnThePress) {
   const float x = position().x;
   press("S2");
   EXPECT_TRUE(motor()->isdashatk);
-  EXPECT_TRUE(StageControl::INSTANCE->s2cooldown);
+  EXPECT_TRUE(StageControl::INSTANCE->hud.s2cooldown);
   seconds(0.5);
   EXPECT_FALSE(motor()->isdashatk);
   EXPECT_NEAR(position().x - x, 35.0f * 0.22f, 0.8f) << "a dash attack of about 7.7 units";

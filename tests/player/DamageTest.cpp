@@ -10,8 +10,8 @@
 #include "engine/ui/UIImage.h"
 #include "combat/HitSplash.h"
 #include "engine/render/ParticleEffect.h"
-#include "shell/GameManager.h"
-#include "shell/Loading.h"
+#include "manager/GameManager.h"
+#include "manager/Loading.h"
 #include "world/TrainingTarget.h"
 
 namespace duskrun::test {
@@ -149,7 +149,7 @@ TEST_F(Damage, AfterTheVictoryZoneNothingHurtsAndHomeLoadsFiveSecondsLater) {
   // The victory zone stands at the far end of the sandbox, x 116..117.
   placeHero({116.5f, 3.5f});
   ASSERT_TRUE(manager().isvictory);
-  EXPECT_TRUE(StageControl::INSTANCE->caption(0, 1)->activeSelf()) << "the victory caption";
+  EXPECT_TRUE(StageControl::INSTANCE->captions.caption(0, 1)->activeSelf()) << "the victory caption";
   EXPECT_FALSE(StageControl::INSTANCE->object().find("TestVictory")) << "used once";
   const float hp = state().hp;
   motor()->TakenDamage(50.0f);
@@ -175,10 +175,10 @@ TEST_F(Damage, TheSparringDummySwingsBackOnceACooldownAndTheOtherNever) {
     ASSERT_TRUE(dummy);
     placeHero({found->transform().position().x - 1.2f, 3.2f});
     const float hp = state().hp;
-    const int count = StageControl::INSTANCE->atkcount;
+    const int count = StageControl::INSTANCE->hud.atkcount;
     dummy->TakenDamage(5.0f);
     dummy->TakenDamage(5.0f);
-    EXPECT_EQ(StageControl::INSTANCE->atkcount, count + 2) << "every blow counts in the combo";
+    EXPECT_EQ(StageControl::INSTANCE->hud.atkcount, count + 2) << "every blow counts in the combo";
     seconds(0.4);
     EXPECT_FLOAT_EQ(state().hp, hp) << "not before its wind-up";
     seconds(0.1);
