@@ -41,6 +41,21 @@ function(duskrun_module)
   endforeach()
   target_include_directories(${M_NAME} PRIVATE "${root}")
   target_link_libraries(${M_NAME} PUBLIC ${M_DEPS})
+
+  # A header only higher folders include is held to the same rule: every header of
+  # the folder is compiled once more, in one file, with the same view.
+  file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(headers)
+    set(text "// Every header of ${folder}, seen only with the folders below it.\n")
+    foreach(header IN LISTS headers)
+      file(RELATIVE_PATH included "${CMAKE_SOURCE_DIR}" "${header}")
+      string(APPEND text "#include \"${included}\"\n")
+    endforeach()
+    file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/layers/${M_NAME}_headers.cpp" CONTENT "${text}")
+    add_library(${M_NAME}_headers OBJECT "${CMAKE_BINARY_DIR}/layers/${M_NAME}_headers.cpp")
+    target_include_directories(${M_NAME}_headers PRIVATE "${root}")
+    target_link_libraries(${M_NAME}_headers PRIVATE ${M_DEPS})
+  endif()
 endfunction()
 
 # Every module reachable from the given targets, each once.

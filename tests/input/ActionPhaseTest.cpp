@@ -19,6 +19,8 @@ struct PhaseCase {
   // Events of each frame and the phases the action goes through in that frame.
   std::vector<std::pair<Step, std::string>> frames;
 };
+// A failing case names itself.
+void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.name; }
 
 Step keys(std::vector<std::pair<SDL_Scancode, bool>> presses) {
   return [presses](InputFixture& f) {

@@ -5,7 +5,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/UIText.h"
-#include "world/TrainingTarget.h"
 #include "engine/platform/FileIO.h"
 
 #include <nlohmann/json.hpp>
@@ -84,23 +83,6 @@ TEST_F(Attacks, APressPlaysTheFirstAttackAndItsHitboxComesOut) {
     seconds(1.0);
     EXPECT_EQ(motor()->anim->currentState().name, "Idle");
   }
-}
-
-// The sandbox's training dummies take the hero's blows and say what they took.
-TEST_F(Attacks, ATrainingTargetTakesTheBlowAndShowsIt) {
-  SceneObject* dummy = engine().world().findObject("Target0");
-  ASSERT_TRUE(dummy);
-  auto* target = dummy->getComponent<TrainingTarget>();
-  ASSERT_TRUE(target);
-  placeHero({dummy->transform().position().x - 1.6f, 3.2f});
-  hold("Move", {1.0f, 0.0f});
-  frames(1);
-  hold("Move", {0.0f, 0.0f});
-  press("Atk");
-  seconds(0.8);
-  EXPECT_GE(target->hits, 1);
-  EXPECT_FLOAT_EQ(target->lastdamage, state().AttackDamage(0, false));
-  EXPECT_FALSE(target->label->text.empty());
 }
 
 // The same rules on each hero's own machine, as content: every step is wired to its

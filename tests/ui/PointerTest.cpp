@@ -29,6 +29,8 @@ struct ClickCase {
   int downX, downY, upX, upY;
   int clicks;
 };
+// A failing case names itself.
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
 
 class MouseClicks : public ::testing::TestWithParam<ClickCase> {};
 

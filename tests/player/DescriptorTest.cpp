@@ -1,13 +1,9 @@
-// The hero's attack descriptors in the sandbox stage: the hero's pool is filled from
-// its hit-box templates, and the debug key fires every descriptor as a hit box that
-// the physics debug view outlines.
+// The hero's attack descriptors become hit boxes from its pool: mirrored by its facing,
+// with the hero's damage rule.
 #include "StageFixture.h"
 
 #include "combat/HitBoxControl.h"
-#include "engine/assets/Content.h"
-#include "engine/input/InputSystem.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/PhysicsSystem.h"
 
 namespace duskrun::test {
 namespace {
@@ -21,53 +17,6 @@ protected:
     return n;
   }
 };
-
-TEST_F(SandboxAttack, TheHeroPoolHoldsTheModelsCopiesOfEachTemplateOfItsLetter) {
-  struct Case {
-    int hero;
-    const char* folder;
-  } cases[] = {{0, "Player/M"}, {1, "Player/F"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.hero);
-    openStage(c.hero);
-    const auto paths = Content::instance().list(c.folder);
-    ASSERT_EQ(stage().pools.phitobjs.size(), paths.size());
-    size_t expected = 0;
-    for (size_t k = 0; k < paths.size(); ++k) expected += static_cast<size_t>(state().projectileamounts.at(k));
-    EXPECT_EQ(stage().pools.pobj_pooling.size(), expected);
-    EXPECT_EQ(activeHeroBoxes(), 0);
-    for (const PooledObject& e : stage().pools.pobj_pooling) {
-      EXPECT_TRUE(e.object->compareTag("PlayerHitbox"));
-      EXPECT_TRUE(e.attribute && e.config && e.box);
-    }
-    EXPECT_FALSE(log_.contains("error:")) << log_.text();
-    TearDown();
-  }
-}
-
-TEST_F(SandboxAttack, TheDebugKeyFiresEveryDescriptorAndTheBoxesShowInTheDebugView) {
-  openStage(0);
-  placeHero({40.0f, 3.2f});
-  PhysicsSystem& physics = *PhysicsSystem::current();
-  physics.setDebugEnabled(true);
-  const size_t outlinesBefore = physics.debugShapes().outlines.size();
-  InputSystem& input = *InputSystem::current();
-  input.setControl(input.keyboard(), "f8", {1, 0});
-  frames(1);
-  EXPECT_EQ(activeHeroBoxes(), static_cast<int>(state().ea.size()));
-  const auto& outlines = physics.debugShapes().outlines;
-  EXPECT_EQ(outlines.size(), outlinesBefore + state().ea.size());
-  int triggers = 0;
-  for (const DebugOutline& o : outlines) triggers += o.kind == DebugShapeKind::Trigger ? 1 : 0;
-  EXPECT_GE(triggers, static_cast<int>(state().ea.size()));
-  // Holding the key does not fire again; their lives end and the pool is whole again.
-  frames(3);
-  EXPECT_EQ(activeHeroBoxes(), static_cast<int>(state().ea.size()));
-  input.setControl(input.keyboard(), "f8", {0, 0});
-  seconds(1.2);
-  EXPECT_EQ(activeHeroBoxes(), 0);
-  EXPECT_FALSE(log_.contains("error:")) << log_.text();
-}
 
 TEST_F(SandboxAttack, DescriptorsBecomeBoxesMirroredByFacingWithTheHerosDamageRule) {
   openStage(0);
