@@ -1,5 +1,6 @@
 #include "combat/SpriteAnimation.h"
 
+#include "combat/StageLink.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -7,7 +8,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UIImageFrame.h"
-#include "combat/StageLink.h"
 #include "manager/AudioManager.h"
 #include "manager/GameManager.h"
 

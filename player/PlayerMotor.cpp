@@ -108,6 +108,7 @@ DUSKRUN_COMPONENT(PlayerMotor) {
       .operation("ConfirmRevive", &PlayerMotor::ConfirmRevive)
       .operation("CancelRevive", &PlayerMotor::CancelRevive);
 }
+
 namespace {
 
 Vec2 normalised(Vec2 v) {
