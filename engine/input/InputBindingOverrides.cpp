@@ -27,9 +27,7 @@ bool isMotion(const InputControlPath& c) {
 
 } // namespace
 
-InputBindingOverrides::InputBindingOverrides(bool persistent) : persistent_(persistent) {
-  if (!currentOverrides) currentOverrides = this;
-}
+InputBindingOverrides::InputBindingOverrides(bool persistent) : persistent_(persistent) { currentOverrides = this; }
 
 InputBindingOverrides::~InputBindingOverrides() {
   if (currentOverrides == this) currentOverrides = nullptr;
