@@ -15,7 +15,9 @@ namespace {
 
 InputBindingOverrides* currentOverrides = nullptr;
 
-std::string entryKey(const std::string& document, const std::string& key) { return "inputbinding|" + document + "|" + key; }
+std::string entryKey(const std::string& document, const std::string& key) {
+  return "inputbinding|" + document + "|" + key;
+}
 std::string indexKey(const std::string& document) { return "inputbindings|" + document; }
 
 bool isStick(const InputControlPath& c) {
@@ -46,7 +48,8 @@ bool InputBindingOverrides::fits(const InputBindingSlot& slot, const std::string
   if (slot.kind() == InputDeviceKind::None) return fail("\"" + slot.defaultPath() + "\" is not a player's binding");
   if (deviceKindOf(control.layout) != slot.kind())
     return fail("\"" + path + "\" is not a " + deviceKindName(slot.kind()) + " control");
-  if (!SdlInputBackend::knowsControl(control.layout, control.control)) return fail("no device has a control \"" + path + "\"");
+  if (!SdlInputBackend::knowsControl(control.layout, control.control))
+    return fail("no device has a control \"" + path + "\"");
   if (isMotion(control)) return fail("mouse movement cannot be bound");
   if (slot.takesStick() != isStick(control))
     return fail(slot.takesStick() ? "this binding takes a stick" : "this binding takes a button or key");
@@ -89,12 +92,18 @@ void InputBindingOverrides::check(const std::string& name, Document& doc, InputA
     const std::string actionName = bar == std::string::npos ? key : key.substr(0, bar);
     const InputBindingSlot slot =
         bar == std::string::npos ? InputBindingSlot{} : InputBindingSlot::find(asset, actionName, key.substr(bar + 1));
-    if (!Prefs::hasKey(entryKey(name, key))) why = "it is listed but not stored";
-    else if (bar == std::string::npos) why = "the key names no action and binding";
-    else if (!asset.findAction(actionName)) why = "the document has no action " + actionName;
-    else if (!slot.valid()) why = actionName + " has no binding \"" + key.substr(bar + 1) + "\"";
-    else if (path.empty()) why = "the stored value is not a control path";
-    else fits(slot, path, &why);
+    if (!Prefs::hasKey(entryKey(name, key)))
+      why = "it is listed but not stored";
+    else if (bar == std::string::npos)
+      why = "the key names no action and binding";
+    else if (!asset.findAction(actionName))
+      why = "the document has no action " + actionName;
+    else if (!slot.valid())
+      why = actionName + " has no binding \"" + key.substr(bar + 1) + "\"";
+    else if (path.empty())
+      why = "the stored value is not a control path";
+    else
+      fits(slot, path, &why);
     if (why.empty() && path == slot.defaultPath()) {
       // Nothing to say: it is the document's own binding.
       Prefs::deleteKey(entryKey(name, key));
@@ -109,8 +118,9 @@ void InputBindingOverrides::check(const std::string& name, Document& doc, InputA
     Prefs::deleteKey(entryKey(name, key));
     it = doc.entries.erase(it);
   }
-  if (doc.listDamaged || doc.entries.size() != listed.size() || !std::equal(doc.entries.begin(), doc.entries.end(), listed.begin(),
-                                                         [](const auto& a, const auto& b) { return a.first == b.first; }))
+  if (doc.listDamaged || doc.entries.size() != listed.size() ||
+      !std::equal(doc.entries.begin(), doc.entries.end(), listed.begin(),
+                  [](const auto& a, const auto& b) { return a.first == b.first; }))
     writeIndex(name, doc);
   doc.listDamaged = false;
 }
@@ -184,13 +194,18 @@ const std::map<std::string, std::string>& InputBindingOverrides::overrides(const
   return document(name).entries;
 }
 
-void InputBindingOverrides::store(const std::string& name, Document& doc, const std::string& key, const std::string& path) {
+void InputBindingOverrides::store(const std::string& name, Document& doc, const std::string& key,
+                                  const std::string& path) {
   const bool had = doc.entries.count(key) > 0;
-  if (path.empty()) doc.entries.erase(key);
-  else doc.entries[key] = path;
+  if (path.empty())
+    doc.entries.erase(key);
+  else
+    doc.entries[key] = path;
   if (!persistent_) return;
-  if (path.empty()) Prefs::deleteKey(entryKey(name, key));
-  else Prefs::setString(entryKey(name, key), path);
+  if (path.empty())
+    Prefs::deleteKey(entryKey(name, key));
+  else
+    Prefs::setString(entryKey(name, key), path);
   if (had != !path.empty()) writeIndex(name, doc);
 }
 

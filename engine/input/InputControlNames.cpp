@@ -26,9 +26,12 @@ InputControlNames InputControlNames::load(const std::string& resourcePath, std::
   }
   for (const auto& [path, name] : (*doc)["names"].items()) {
     InputControlPath control;
-    if (!InputControlPath::parse(path, control)) report("names." + path, "not a control path like <Keyboard>/space");
-    else if (!name.is_string() || name.get<std::string>().empty()) report("names." + path, "expected a name");
-    else out.names_[path] = name.get<std::string>();
+    if (!InputControlPath::parse(path, control))
+      report("names." + path, "not a control path like <Keyboard>/space");
+    else if (!name.is_string() || name.get<std::string>().empty())
+      report("names." + path, "expected a name");
+    else
+      out.names_[path] = name.get<std::string>();
   }
   return out;
 }

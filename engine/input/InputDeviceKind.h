@@ -16,9 +16,12 @@ inline InputDeviceKind deviceKindOf(const std::string& layout) {
 
 inline const char* deviceKindName(InputDeviceKind kind) {
   switch (kind) {
-  case InputDeviceKind::KeyboardMouse: return "keyboard and mouse";
-  case InputDeviceKind::Gamepad: return "gamepad";
-  case InputDeviceKind::None: break;
+  case InputDeviceKind::KeyboardMouse:
+    return "keyboard and mouse";
+  case InputDeviceKind::Gamepad:
+    return "gamepad";
+  case InputDeviceKind::None:
+    break;
   }
   return "none";
 }

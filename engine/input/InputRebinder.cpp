@@ -24,12 +24,18 @@ bool isStick(const std::string& layout, const std::string& control) {
 
 const char* rebindStatusName(RebindStatus status) {
   switch (status) {
-  case RebindStatus::Idle: return "Idle";
-  case RebindStatus::Listening: return "Listening";
-  case RebindStatus::Conflict: return "Conflict";
-  case RebindStatus::Bound: return "Bound";
-  case RebindStatus::Cancelled: return "Cancelled";
-  case RebindStatus::TimedOut: return "TimedOut";
+  case RebindStatus::Idle:
+    return "Idle";
+  case RebindStatus::Listening:
+    return "Listening";
+  case RebindStatus::Conflict:
+    return "Conflict";
+  case RebindStatus::Bound:
+    return "Bound";
+  case RebindStatus::Cancelled:
+    return "Cancelled";
+  case RebindStatus::TimedOut:
+    return "TimedOut";
   }
   return "?";
 }

@@ -25,7 +25,8 @@ public:
 
   RebindFixture() {
     std::random_device device;
-    data_ = std::filesystem::temp_directory_path() / ("duskrun-rebind-" + std::to_string(device()) + std::to_string(device()));
+    data_ = std::filesystem::temp_directory_path() /
+            ("duskrun-rebind-" + std::to_string(device()) + std::to_string(device()));
     std::filesystem::create_directories(data_);
     DataFolder::set(data_);
     Prefs::reload();

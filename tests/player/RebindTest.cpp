@@ -27,7 +27,8 @@ std::map<long long, float> heroHeights(const std::filesystem::path& dump) {
   for (const auto& frame : doc["frames"])
     for (const auto& object : frame["objects"])
       for (const auto& component : object["components"])
-        if (component["type"] == "PlayerMotor") out[frame["frame"].get<long long>()] = object["position"][1].get<float>();
+        if (component["type"] == "PlayerMotor")
+          out[frame["frame"].get<long long>()] = object["position"][1].get<float>();
   return out;
 }
 
