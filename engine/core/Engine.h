@@ -24,8 +24,9 @@ struct TimeState {
   // The player's assist speed: scaled time runs at timeScale x gameSpeed, so a pause
   // (scale 0) still freezes and real time never slows.
   float gameSpeed = 1.0f;
-  // Set when scaled time went by below full speed; the stage clears it at its start
-  // so a run played slowed even for a moment is known as assisted.
+  // Set whenever scaled time goes by below full speed and kept until cleared
+  // (Time::clearAssisted at a run's start), so a run played slowed even for a moment
+  // is known as assisted when it ends.
   bool assistedPlay = false;
   // Real time: menus, fades, dialogs.
   double unscaledTime = 0.0;
