@@ -1,7 +1,7 @@
 #pragma once
 // A test bench for hit boxes: a raw keyboard key fires every attack descriptor of
-// the hero at once, so their boxes can be looked at with --physics-debug. A debug
-// tool: builds may leave this folder out.
+// the hero at once, so their boxes can be looked at with --physics-debug. The debug
+// tools put one on every running stage; builds may leave them out.
 #include "engine/core/Component.h"
 
 #include <string>

@@ -40,7 +40,7 @@ void PlayerMotor::TakenDamage(float damage, int) {
     schedule("waithitsound", 4.0f);
   }
   // The camera shakes with the bar's pulse, so a flurry of hits shakes it once.
-  if (stage && stage->hud.PulseHpBar()) {
+  if (stage && stage->hud.pulseHpBar()) {
     if (CameraControl* camera = stage->cameracontrol.get()) {
       if (state->shakecurves.size() > 1) camera->setShakeCurve(state->shakecurves[1]);
       camera->startShake(0.15f);

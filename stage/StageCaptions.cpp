@@ -42,7 +42,7 @@ void StageCaptions::EnableGameOverButton() {
   if (retryexitgroup) retryexitgroup->setActive(true);
 }
 
-void StageCaptions::HideStartCaption() {
+void StageCaptions::hideStartCaption() {
   for (std::size_t language = 0; language < 2; ++language)
     if (SceneObject* start = caption(language, 0)) start->setActive(false);
 }

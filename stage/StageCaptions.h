@@ -40,7 +40,7 @@ public:
   // The caption object `opt` of language group `language`, or null.
   SceneObject* caption(std::size_t language, std::uint8_t opt) const;
   // A continued run does not announce the stage again.
-  void HideStartCaption();
+  void hideStartCaption();
   // Moves both letterbox bars towards their anchored positions; stops when either arrives.
   void MoveBlackPanels(Vec2 top, Vec2 bottom, float speed);
 

@@ -133,7 +133,7 @@ void StageControl::onCreated() {
   setUpHero();
   setUpModelsAndPools();
   GameManager* manager = GameManager::INSTANCE.get();
-  if (manager) hud.ApplyControlType(manager->controltype);
+  if (manager) hud.applyControlType(manager->controltype);
   if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->ChangeMusic(bgm);
 }
 
@@ -188,7 +188,7 @@ void StageControl::setUpHero() {
     }
     captions.PlayTextAnimation(0);
   } else {
-    captions.HideStartCaption();
+    captions.hideStartCaption();
   }
   if (run) RestoreParallax(run->parallaxbg);
   if (run && cameracontrol) cameracontrol->IniPerspective(run->camera);
@@ -242,7 +242,7 @@ void StageControl::onStart() {
   }
   startSequence(mainMovementLoop());
   startSequence(endOfFrameLoop());
-  hud.Start();
+  hud.start();
   if (PlayerUIController* ui = hud.p_uicontroller.get()) ui->InitFirstSelect(255);
 }
 

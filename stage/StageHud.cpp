@@ -16,13 +16,13 @@
 
 namespace duskrun {
 
-void StageHud::ApplyControlType(std::uint8_t controltype) {
+void StageHud::applyControlType(std::uint8_t controltype) {
   if (controltype != 1) return;
   if (controllerObj) controllerObj->setActive(false);
   if (smallcooldownObj) smallcooldownObj->setActive(true);
 }
 
-void StageHud::Start() {
+void StageHud::start() {
   stage_.startSequence(gamepadWatch());
   if (!countanimation && txtatkcount) countanimation = txtatkcount->getComponent<Animator>();
 }
@@ -112,7 +112,7 @@ Sequence StageHud::coolDownMotor(float value, int type) {
   if (bool* flag = cooldownFlag(type)) *flag = false;
 }
 
-bool StageHud::PulseHpBar() {
+bool StageHud::pulseHpBar() {
   Animator* pulse = hpbar_animation.get();
   if (pulse && pulse->currentState().isTag(kPulse)) return false;
   if (pulse) pulse->setTrigger(kPulse);

@@ -66,10 +66,10 @@ public:
   Handle<FloatingJoystick> joystick;
 
   // Control type 1 (gamepad or keyboard) swaps the on-screen controls for the strip.
-  void ApplyControlType(std::uint8_t controltype);
+  void applyControlType(std::uint8_t controltype);
   // First frame: the counter's animation when the template left it out, and the
   // gamepad watch.
-  void Start();
+  void start();
   // Portrait and control icons from the hero's model.
   void DressHud(const ModelSO& model, bool onFoot);
   void EnableInteractButton(bool enable, std::uint8_t index, Vec2 pos);
@@ -78,7 +78,7 @@ public:
   void CoolDownButton(float value, int type);
   bool* cooldownFlag(int type);
   // The hit-point bar pulses for a hit unless a pulse is playing; whether it started one.
-  bool PulseHpBar();
+  bool pulseHpBar();
 
 private:
   Sequence gamepadWatch();
