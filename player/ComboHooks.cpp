@@ -41,8 +41,8 @@ void C1Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) {
 
 void C1Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
   PlayerMotor* hero = heroOf(animator);
-  if (!hero || !hero->inputreceive) return;
-  hero->aircombostep = 0;
+  // One air combo a fall: a step already taken in this airborne phase opens no other.
+  if (!hero || !hero->inputreceive || hero->aircombostep != 0) return;
   const bool grounded = hero->isground();
   if (!grounded && hero->alreadyair) return;
   if (grounded) {

@@ -227,6 +227,13 @@ void PlayerMotor::onUpdate() {
     aircombostep = 0;
     isonair = false;
     alreadyair = false;
+    // A hover the hero came down through ends here; its end must not mark the next
+    // fall's air combo as used.
+    if (hoverSequence_) {
+      stopSequence(hoverSequence_);
+      hoverSequence_ = 0;
+      if (rb) rb->setGravityScale(originalgravity);
+    }
   }
   if (grounded && atkdrop) atkdrop = false;
   if (controller) controller->Move();
@@ -261,7 +268,12 @@ void PlayerMotor::onFixedUpdate() {
   const Vec2 v = rb->velocity();
   if (isdash) return applyDashVelocity(27.0f);
   if (isdashatk) return applyDashVelocity(35.0f);
-  if (iswallslide) return rb->setVelocity({v.x, std::max(v.y, -1.0f)});
+  if (iswallslide) {
+    // The step adds its gravity after this, so the cap leaves room for it: the body
+    // never falls faster than 1 unit/s once the step is done.
+    const float stepGravity = Physics::gravity().y * rb->gravityScale() * Engine::current().time().fixedDeltaTime;
+    return rb->setVelocity({v.x, std::max(v.y, -1.0f - stepGravity)});
+  }
   if (iswalljump) return rb->setVelocity({walljumpDir * walljumpPow.x, walljumpPow.y});
   if (atkpush) {
     if (isblockpush && !isskilling) return;
@@ -307,6 +319,10 @@ void PlayerMotor::JumpRequest() {
   }
   if (walljumpcounter > 0.0f) {
     if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(42);
+    // The slide ends with the jump, not at the next frame: its rule comes first in the
+    // step and would take the kick's first step.
+    lockwallslide = false;
+    if (iswallslide) setIswallslide(false);
     iswalljump = true;
     walljumpcounter = 0.0f;
     Vec2 scale = transform().localScale();
@@ -350,6 +366,14 @@ void PlayerMotor::BoundryPosition() {
   position.x = std::clamp(position.x, state->min, state->max);
   transform().setPosition(position);
   transform().setDepth(0.0f);
+  // This runs before the step: the run velocity must not carry the hero past the
+  // bound either, or it would stand one step's run outside it.
+  if (rb) {
+    const float step = Engine::current().time().fixedDeltaTime;
+    Vec2 v = rb->velocity();
+    v.x = std::clamp(v.x, (state->min - position.x) / step, (state->max - position.x) / step);
+    rb->setVelocity(v);
+  }
 }
 
 void PlayerMotor::StopInTutorial() {
@@ -745,18 +769,19 @@ void PlayerMotor::StartOnAirCombo(float duration) {
   if (isonair || isground()) return;
   if (rb) rb->setGravityScale(0.0f);
   isonair = true;
-  startSequence(OnAirComboTime(duration, 0));
+  hoverSequence_ = startSequence(OnAirComboTime(duration, 0));
 }
 
 void PlayerMotor::StartOnAirSkill(float duration) {
   if (isonair || isground()) return;
   if (rb) rb->setGravityScale(0.0f);
   isonair = true;
-  startSequence(OnAirComboTime(duration, 1));
+  hoverSequence_ = startSequence(OnAirComboTime(duration, 1));
 }
 
 Sequence PlayerMotor::OnAirComboTime(float duration, int type) {
   co_await waitSeconds(duration);
+  hoverSequence_ = 0;
   if (rb) rb->setGravityScale(originalgravity);
   isonair = false;
   if (type == 0) alreadyair = true;

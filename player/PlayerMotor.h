@@ -198,6 +198,8 @@ private:
   Sequence OnAirComboTime(float duration, int type);
   Sequence shieldMotor();
   SequenceId dashSequence_ = 0;
+  // The air hover running, 0 when none.
+  SequenceId hoverSequence_ = 0;
 };
 
 } // namespace duskrun
