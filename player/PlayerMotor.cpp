@@ -441,6 +441,15 @@ void PlayerMotor::onTriggerEnter(Collider& other) {
     if (manager) manager->isvictory = true;
     schedule("VictoryLoad", 5.0f);
     zone.world().destroy(&zone);
+  } else if (zone.compareTag("WorldBound")) {
+    // Fallen out of the world: no revive, as there is nowhere to come back to, and the
+    // body stops where it fell instead of falling for ever.
+    if (rb) {
+      rb->setVelocity({0.0f, 0.0f});
+      rb->setSimulated(false);
+    }
+    if (state) state->setHp(0.0f);
+    setIsdead(true);
   }
 }
 
