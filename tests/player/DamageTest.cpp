@@ -4,6 +4,7 @@
 
 #include "engine/platform/Network.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/platform/RewardedAds.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIText.h"
@@ -73,6 +74,11 @@ TEST_F(Damage, AHitToExactlyZeroOffersTheRevive) {
   EXPECT_TRUE(state().waitrevive);
   EXPECT_TRUE(manager().ispause);
   EXPECT_TRUE(dialogOpen());
+  frames(20);
+  auto* sprite = motor()->getComponent<SpriteRenderer>();
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->currentMaterial(), DrawMaterial::Normal) << "the paused hero under the offer is not left white";
+  EXPECT_FALSE(motor()->hitsplash->isplaying);
   EXPECT_EQ(manager().diatitle->text, "Revive Hp");
   manager().EvtDiaConfirm(); // no advertisement on this machine: revived at once
   EXPECT_FALSE(state().waitrevive);
