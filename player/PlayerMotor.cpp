@@ -134,8 +134,14 @@ Vec2 normalised(Vec2 v) {
 bool PlayerMotor::probe(int index) const {
   const SceneObject* point = chks[static_cast<size_t>(index)].get();
   if (!point) return false;
-  return Physics::overlapCircle(point->transform().position(), chkradius[static_cast<size_t>(index)],
-                                layerchks[static_cast<size_t>(index)], false) != nullptr;
+  const int hits = Physics::overlapCircleAll(point->transform().position(), chkradius[static_cast<size_t>(index)],
+                                             probehits_, layerchks[static_cast<size_t>(index)], false);
+  // What the body passes through (a one-way platform being dropped through) holds
+  // nothing: the hero falls from the first frame, and no jump starts from it.
+  const CapsuleCollider* body = cap.get();
+  for (int i = 0; i < hits; ++i)
+    if (!body || !Physics::isIgnoringCollision(*body, *probehits_[static_cast<size_t>(i)])) return true;
+  return false;
 }
 
 bool PlayerMotor::isground() const { return probe(0); }
@@ -150,8 +156,15 @@ void PlayerMotor::setInputX(float value) {
   inputX = value;
   if (Animator* animator = anim.get()) {
     const float vy = rb ? rb->velocity().y : 0.0f;
-    if (vy < 0.0f) animator->setTrigger("Fall");
-    else if (vy > 0.0f) animator->setTrigger("Jump");
+    // Only the way the body moves now counts: a fall left over from standing must not
+    // turn a take-off into a fall for a frame, nor a rise the start of a fall.
+    if (vy < 0.0f) {
+      animator->setTrigger("Fall");
+      animator->resetTrigger("Jump");
+    } else if (vy > 0.0f) {
+      animator->setTrigger("Jump");
+      animator->resetTrigger("Fall");
+    }
     animator->setFloat("Motor", std::fabs(value), 0.01f, Engine::current().time().deltaTime);
     animator->setBool("IsGround", isground());
   }
@@ -236,6 +249,10 @@ void PlayerMotor::onUpdate() {
     }
   }
   if (grounded && atkdrop) atkdrop = false;
+  if (SceneObject* platform = risingthrough_.get(); platform && grounded && restsOn(risingthroughcollider_.get())) {
+    risingthrough_ = nullptr;
+    standOnOneWayPlatform(*platform, risingthroughcollider_.get());
+  }
   if (controller) controller->Move();
 }
 
@@ -635,13 +652,32 @@ void PlayerMotor::onContactEnter(const Collision& collision) {
     return;
   }
   if (other->compareTag("OneWayPlatform")) {
-    object().setParent(other);
-    const Vec2 at = other->transform().position();
-    offerInteraction(1, {at.x, at.y + 4.5f}, [this] { OneWayPlatformDrop(); });
-    currentonewayplatform = collision.collider;
+    // Met on the way up through it, it is not stood on yet; the hero may still come to
+    // rest on it while touching (see onUpdate).
+    if (!restsOn(collision.collider)) {
+      risingthrough_ = other;
+      risingthroughcollider_ = collision.collider;
+      return;
+    }
+    standOnOneWayPlatform(*other, collision.collider);
   } else if (other->compareTag("Platform")) {
     object().setParent(other);
   }
+}
+
+bool PlayerMotor::restsOn(const Collider* surface) const {
+  if (!surface || !rb) return false;
+  Vec2 lower, upper;
+  surface->bounds(lower, upper);
+  // Feet at its top (within a sliver) and not rising.
+  return transform().position().y >= upper.y - 0.1f && rb->velocity().y <= 0.01f;
+}
+
+void PlayerMotor::standOnOneWayPlatform(SceneObject& platform, Collider* surface) {
+  object().setParent(&platform);
+  const Vec2 at = platform.transform().position();
+  offerInteraction(1, {at.x, at.y + 4.5f}, [this] { OneWayPlatformDrop(); });
+  currentonewayplatform = surface;
 }
 
 void PlayerMotor::leaveOneWayPlatform() {
@@ -674,7 +710,14 @@ void PlayerMotor::withdrawInteraction(std::uint8_t icon) {
 void PlayerMotor::onContactExit(const Collision& collision) {
   SceneObject* other = collision.object;
   if (!other) return;
-  if (other->compareTag("OneWayPlatform")) leaveOneWayPlatform();
+  if (other->compareTag("OneWayPlatform")) {
+    // Passed through without ever resting on it: there is nothing to leave.
+    if (risingthrough_.get() == other) {
+      risingthrough_ = nullptr;
+      return;
+    }
+    leaveOneWayPlatform();
+  }
   else if (other->compareTag("Platform")) object().setParent(nullptr);
 }
 

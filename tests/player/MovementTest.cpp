@@ -1,6 +1,7 @@
 // The hero's movement rules, played in the sandbox stage through scripted input.
 #include "StageFixture.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
@@ -203,6 +204,55 @@ TEST_F(Movement, DropsThroughAOneWayPlatformForAWhile) {
   body().setVelocity({0.0f, 14.0f});
   seconds(1.2);
   EXPECT_NEAR(position().y, 8.0f, 0.1f);
+}
+
+// The pose follows the body from the first frame: a take-off is a jump until the rise
+// is over, and a drop through a one-way platform is a fall at once.
+TEST_F(Movement, TakeOffsAndDropsShowTheirPoseFromTheFirstFrame) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    openStage(hero);
+    placeHero(kOpenFloor, 1.0);
+    send(ScriptedInput::Kind::Press, "Jump");
+    for (int f = 0; f < 30; ++f) {
+      frames(1);
+      if (f == 0) send(ScriptedInput::Kind::Release, "Jump");
+      if (velocity().y > 0.0f) {
+        EXPECT_NE(motor()->anim->currentState().name, "Fall") << "frame " << f;
+      }
+    }
+    // The first one-way platform spans x 33..39 with its top at y 8.
+    placeHero({36.0f, 8.5f});
+    ASSERT_TRUE(motor()->controller->isinteract);
+    press("Interact");
+    EXPECT_FALSE(grounded()) << "what it drops through holds nothing";
+    EXPECT_EQ(motor()->anim->currentState().name, "Fall");
+    TearDown();
+  }
+}
+
+// Jumping up through a one-way platform is not standing on it: no ride, no drop offer,
+// until the hero comes down on top of it.
+TEST_F(Movement, RisingThroughAOneWayPlatformIsNotStandingOnIt) {
+  openStage(0);
+  SceneObject* platform = engine().world().findObject("OneWay0");
+  ASSERT_TRUE(platform);
+  placeHero({36.0f, 5.0f}, 0.0);
+  body().setVelocity({0.0f, 16.0f});
+  bool offered = false, carried = false, through = false;
+  for (int f = 0; f < 60 && velocity().y >= 0.0f; ++f) {
+    frames(1);
+    offered = offered || motor()->controller->isinteract;
+    carried = carried || motor()->object().parent() == platform;
+    through = through || position().y > 8.0f;
+  }
+  ASSERT_TRUE(through);
+  EXPECT_FALSE(offered);
+  EXPECT_FALSE(carried);
+  seconds(1.0);
+  EXPECT_NEAR(position().y, 8.0f, 0.05f) << "landed on top";
+  EXPECT_EQ(motor()->object().parent(), platform);
+  EXPECT_TRUE(motor()->controller->isinteract);
 }
 
 TEST_F(Movement, RidesAMovingPlatformAndLeavesIt) {
