@@ -121,8 +121,14 @@ Vec2 normalised(Vec2 v) {
 bool PlayerMotor::probe(int index) const {
   const SceneObject* point = chks[static_cast<size_t>(index)].get();
   if (!point) return false;
-  return Physics::overlapCircle(point->transform().position(), chkradius[static_cast<size_t>(index)],
-                                layerchks[static_cast<size_t>(index)], false) != nullptr;
+  const int hits = Physics::overlapCircleAll(point->transform().position(), chkradius[static_cast<size_t>(index)],
+                                             probehits_, layerchks[static_cast<size_t>(index)], false);
+  // What the body passes through (a one-way platform being dropped through) holds
+  // nothing: the hero falls from the first frame, and no jump starts from it.
+  const CapsuleCollider* body = cap.get();
+  for (int i = 0; i < hits; ++i)
+    if (!body || !Physics::isIgnoringCollision(*body, *probehits_[static_cast<size_t>(i)])) return true;
+  return false;
 }
 
 bool PlayerMotor::isground() const { return probe(0); }
@@ -137,8 +143,15 @@ void PlayerMotor::setInputX(float value) {
   inputX = value;
   if (Animator* animator = anim.get()) {
     const float vy = rb ? rb->velocity().y : 0.0f;
-    if (vy < 0.0f) animator->setTrigger(Anim::kFall);
-    else if (vy > 0.0f) animator->setTrigger(Anim::kJump);
+    // Only the way the body moves now counts: a fall left over from standing must not
+    // turn a take-off into a fall for a frame, nor a rise the start of a fall.
+    if (vy < 0.0f) {
+      animator->setTrigger(Anim::kFall);
+      animator->resetTrigger(Anim::kJump);
+    } else if (vy > 0.0f) {
+      animator->setTrigger(Anim::kJump);
+      animator->resetTrigger(Anim::kFall);
+    }
     animator->setFloat(Anim::kMotor, std::fabs(value), 0.01f, Engine::current().time().deltaTime);
     animator->setBool(Anim::kIsGround, isground());
   }
@@ -222,8 +235,19 @@ void PlayerMotor::onUpdate() {
     aircombostep = 0;
     isonair = false;
     alreadyair = false;
+    // A hover the hero came down through ends here; its end must not mark the next
+    // fall's air combo as used.
+    if (hoverSequence_) {
+      stopSequence(hoverSequence_);
+      hoverSequence_ = 0;
+      if (rb) rb->setGravityScale(originalgravity);
+    }
   }
   if (grounded && atkdrop) atkdrop = false;
+  if (SceneObject* platform = risingthrough_.get(); platform && grounded && restsOn(risingthroughcollider_.get())) {
+    risingthrough_ = nullptr;
+    standOnOneWayPlatform(*platform, risingthroughcollider_.get());
+  }
   if (controller) controller->Move();
 }
 
@@ -256,7 +280,12 @@ void PlayerMotor::onFixedUpdate() {
   const Vec2 v = rb->velocity();
   if (isdash) return applyDashVelocity(27.0f);
   if (isdashatk) return applyDashVelocity(35.0f);
-  if (iswallslide) return rb->setVelocity({v.x, std::max(v.y, -1.0f)});
+  if (iswallslide) {
+    // The step adds its gravity after this, so the cap leaves room for it: the body
+    // never falls faster than 1 unit/s once the step is done.
+    const float stepGravity = Physics::gravity().y * rb->gravityScale() * Engine::current().time().fixedDeltaTime;
+    return rb->setVelocity({v.x, std::max(v.y, -1.0f - stepGravity)});
+  }
   if (iswalljump) return rb->setVelocity({walljumpDir * walljumpPow.x, walljumpPow.y});
   if (atkpush) {
     if (isblockpush && !isskilling) return;
@@ -302,6 +331,10 @@ void PlayerMotor::JumpRequest() {
   }
   if (walljumpcounter > 0.0f) {
     EvtSoundEffect(42);
+    // The slide ends with the jump, not at the next frame: its rule comes first in the
+    // step and would take the kick's first step.
+    lockwallslide = false;
+    if (iswallslide) setIswallslide(false);
     iswalljump = true;
     walljumpcounter = 0.0f;
     Vec2 scale = transform().localScale();
@@ -345,6 +378,14 @@ void PlayerMotor::BoundryPosition() {
   position.x = std::clamp(position.x, state->min, state->max);
   transform().setPosition(position);
   transform().setDepth(0.0f);
+  // This runs before the step: the run velocity must not carry the hero past the
+  // bound either, or it would stand one step's run outside it.
+  if (rb) {
+    const float step = Engine::current().time().fixedDeltaTime;
+    Vec2 v = rb->velocity();
+    v.x = std::clamp(v.x, (state->min - position.x) / step, (state->max - position.x) / step);
+    rb->setVelocity(v);
+  }
 }
 
 void PlayerMotor::StopInTutorial() {
@@ -457,18 +498,19 @@ void PlayerMotor::StartOnAirCombo(float duration) {
   if (isonair || isground()) return;
   if (rb) rb->setGravityScale(0.0f);
   isonair = true;
-  startSequence(OnAirComboTime(duration, 0));
+  hoverSequence_ = startSequence(OnAirComboTime(duration, 0));
 }
 
 void PlayerMotor::StartOnAirSkill(float duration) {
   if (isonair || isground()) return;
   if (rb) rb->setGravityScale(0.0f);
   isonair = true;
-  startSequence(OnAirComboTime(duration, 1));
+  hoverSequence_ = startSequence(OnAirComboTime(duration, 1));
 }
 
 Sequence PlayerMotor::OnAirComboTime(float duration, int type) {
   co_await waitSeconds(duration);
+  hoverSequence_ = 0;
   if (rb) rb->setGravityScale(originalgravity);
   isonair = false;
   if (type == 0) alreadyair = true;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace duskrun {
 
@@ -70,6 +71,7 @@ public:
     static constexpr std::string_view kBossZone = "BossZone";
     static constexpr std::string_view kBossFight = "BossFight";
     static constexpr std::string_view kTestVictory = "TestVictory";
+    static constexpr std::string_view kWorldBound = "WorldBound";
     static constexpr std::string_view kDeadZone = "DeadZone";
     static constexpr std::string_view kOneWayPlatform = "OneWayPlatform";
     static constexpr std::string_view kPlatform = "Platform";
@@ -240,6 +242,9 @@ private:
   bool probe(int index) const;
   void wallSlideCheck();
   void applyDashVelocity(float speed);
+  // Whether the hero rests on top of `surface`: feet at its top and not rising.
+  bool restsOn(const Collider* surface) const;
+  void standOnOneWayPlatform(SceneObject& platform, Collider* surface);
   void leaveOneWayPlatform();
   // Shows the stage's interact prompt with `icon` at `at` and makes `action` what the
   // interact button does; the withdrawal hides it and takes the action back.
@@ -249,6 +254,13 @@ private:
   Sequence OnAirComboTime(float duration, int type);
   Sequence shieldMotor();
   SequenceId dashSequence_ = 0;
+  // The air hover running, 0 when none.
+  SequenceId hoverSequence_ = 0;
+  // A one-way platform touched on the way up through it, not (yet) stood on.
+  Handle<SceneObject> risingthrough_;
+  Handle<Collider> risingthroughcollider_;
+  // The probes' overlaps, kept so a probe allocates nothing.
+  mutable std::vector<Collider*> probehits_;
   // The revive offer's answers, while it is open, and what the interact button does
   // while an offer of the hero's stands.
   EventConnection reviveConfirm_;

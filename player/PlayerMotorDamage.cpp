@@ -83,6 +83,8 @@ void PlayerMotor::ReviveMotor() {
   GameManager* manager = GameManager::INSTANCE.get();
   if (!manager || !state) return setIsdead(true);
   state->waitrevive = true;
+  // The blow's flash would wait out the pause: the hero is seen as itself under the offer.
+  if (HitSplash* flash = hitsplash.get()) flash->endsplash();
   manager->OperationSystem(1);
   manager->DiaPopup(true, "Revive Hp", "Revive hp 50%", 1, "Close");
   // Held as members: an answer can never reach a hero that is gone.

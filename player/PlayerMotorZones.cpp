@@ -1,6 +1,6 @@
 // The hero's reactions to the trigger zones and solids of a stage: hint zones, the
-// checkpoint, the boss walk-in and fight, the victory zone, deadly ground and the
-// platforms it stands on.
+// checkpoint, the boss walk-in and fight, the victory zone, the world's bounds, deadly
+// ground and the platforms it stands on.
 #include "player/PlayerMotor.h"
 
 #include "engine/core/Log.h"
@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/RigidBody.h"
 #include "manager/GameManager.h"
 #include "manager/Loading.h"
 #include "player/State.h"
@@ -66,6 +67,15 @@ void PlayerMotor::onTriggerEnter(Collider& other) {
     if (manager) manager->isvictory = true;
     schedule("VictoryLoad", 5.0f);
     zone.world().destroy(&zone);
+  } else if (zone.compareTag(Tags::kWorldBound)) {
+    // Fallen out of the world: no revive, as there is nowhere to come back to, and the
+    // body stops where it fell instead of falling for ever.
+    if (rb) {
+      rb->setVelocity({0.0f, 0.0f});
+      rb->setSimulated(false);
+    }
+    if (state) state->setHp(0.0f);
+    setIsdead(true);
   }
 }
 
@@ -94,20 +104,47 @@ void PlayerMotor::onContactEnter(const Collision& collision) {
     return;
   }
   if (other->compareTag(Tags::kOneWayPlatform)) {
-    object().setParent(other);
-    const Vec2 at = other->transform().position();
-    offerInteraction(1, {at.x, at.y + 4.5f}, [this] { OneWayPlatformDrop(); });
-    currentonewayplatform = collision.collider;
+    // Met on the way up through it, it is not stood on yet; the hero may still come to
+    // rest on it while touching (see onUpdate).
+    if (!restsOn(collision.collider)) {
+      risingthrough_ = other;
+      risingthroughcollider_ = collision.collider;
+      return;
+    }
+    standOnOneWayPlatform(*other, collision.collider);
   } else if (other->compareTag(Tags::kPlatform)) {
     object().setParent(other);
   }
 }
 
+bool PlayerMotor::restsOn(const Collider* surface) const {
+  if (!surface || !rb) return false;
+  Vec2 lower, upper;
+  surface->bounds(lower, upper);
+  // Feet at its top (within a sliver) and not rising.
+  return transform().position().y >= upper.y - 0.1f && rb->velocity().y <= 0.01f;
+}
+
+void PlayerMotor::standOnOneWayPlatform(SceneObject& platform, Collider* surface) {
+  object().setParent(&platform);
+  const Vec2 at = platform.transform().position();
+  offerInteraction(1, {at.x, at.y + 4.5f}, [this] { OneWayPlatformDrop(); });
+  currentonewayplatform = surface;
+}
+
 void PlayerMotor::onContactExit(const Collision& collision) {
   SceneObject* other = collision.object;
   if (!other) return;
-  if (other->compareTag(Tags::kOneWayPlatform)) leaveOneWayPlatform();
-  else if (other->compareTag(Tags::kPlatform)) object().setParent(nullptr);
+  if (other->compareTag(Tags::kOneWayPlatform)) {
+    // Passed through without ever resting on it: there is nothing to leave.
+    if (risingthrough_.get() == other) {
+      risingthrough_ = nullptr;
+      return;
+    }
+    leaveOneWayPlatform();
+  } else if (other->compareTag(Tags::kPlatform)) {
+    object().setParent(nullptr);
+  }
 }
 
 } // namespace duskrun
