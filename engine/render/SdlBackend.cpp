@@ -2,6 +2,7 @@
 
 #include "engine/assets/Content.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -99,6 +100,7 @@ SdlBackend::SdlBackend(Mode mode, const DisplaySettings& settings) : mode_(mode)
 }
 
 SdlBackend::~SdlBackend() {
+  Camera::setOutputScale(1.0f);
   for (auto& [key, text] : texts_) SDL_DestroyTexture(text.texture);
   for (size_t i = 0; i < textures_.size(); ++i) {
     if (textures_[i].flash && textures_[i].flash != textures_[i].normal) SDL_DestroyTexture(textures_[i].flash);
@@ -205,6 +207,8 @@ void SdlBackend::render(const DrawList& list, const std::vector<CameraView>& cam
   scale_ = std::min(static_cast<float>(outW_) / kReferenceWidth, static_cast<float>(outH_) / kReferenceHeight);
   viewX_ = std::floor((static_cast<float>(outW_) - kReferenceWidth * scale_) * 0.5f);
   viewY_ = std::floor((static_cast<float>(outH_) - kReferenceHeight * scale_) * 0.5f);
+  // Cameras pick their whole pixel scale on this window from the next frame on.
+  Camera::setOutputScale(scale_);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
