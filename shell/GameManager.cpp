@@ -196,7 +196,14 @@ void GameManager::ChangeLanguageText(UIText* txt, const std::string& text, std::
     if (lang == 1) txt->text = mapTmp.khname;
     else if (lang == 0) txt->text = mapTmp.enname;
   }
-  if (lang < fontassets.size()) txt->font = fontassets[lang];
+  // A pixel text (numbers, captions, labels) follows the language to its pixel font,
+  // which is the language's own font where it has none.
+  if (txt->pixelFont) {
+    txt->font.clear();
+    txt->language = lang;
+  } else if (lang < fontassets.size()) {
+    txt->font = fontassets[lang];
+  }
 }
 
 bool GameManager::CheckConnection(OnDialogueConfirm retry) {

@@ -1,10 +1,11 @@
 // Pixel art drawn at a whole number of screen pixels per art pixel: the camera picks
 // the whole scale nearest its size, its view follows, the picture is made of square
-// blocks of that many pixels.
+// blocks of that many pixels, and the pixel font keeps to it too.
 #include "tests/render/RenderTestSupport.h"
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/SpriteSheet.h"
+#include "engine/render/SdlBackend.h"
 #include "engine/render/SortingLayers.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 
 namespace duskrun::test {
 namespace {
@@ -148,6 +152,78 @@ TEST(PixelScale, ThePictureIsMadeOfWholeArtPixels) {
     EXPECT_EQ(mixedBlocks(picture, scale, ox, oy), 0.0) << "at " << scale << "x";
     // The test can tell: one pixel off the grid, the blocks straddle art pixels.
     EXPECT_GT(mixedBlocks(picture, scale, (ox + 1) % scale, oy), 0.05);
+  }
+}
+
+// What a scene or stage asks for is what it shows: every snapping camera in content
+// has a size that is a whole scale already (22.5 / n on the reference view).
+TEST(PixelScale, EveryCameraInContentAsksForAWholeScaleSize) {
+  int cameras = 0;
+  std::function<void(const Json&, const std::string&)> walk = [&](const Json& node, const std::string& file) {
+    if (node.is_object()) {
+      if (node.value("type", "") == "Camera" && node.value("pixelSnap", true)) {
+        ++cameras;
+        const float size = node.value("orthographicSize", 5.0f);
+        const float scale = 720.0f / (2.0f * size * node.value("pixelsPerUnit", 16.0f));
+        EXPECT_NEAR(scale, std::round(scale), 1e-4f) << file << ": orthographicSize " << size;
+      }
+      for (const auto& [key, value] : node.items()) walk(value, file);
+    } else if (node.is_array()) {
+      for (const auto& value : node) walk(value, file);
+    }
+  };
+  for (const auto& entry : fs::recursive_directory_iterator(DUSKRUN_TEST_CONTENT)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    const Json doc = Json::parse(in, nullptr, false);
+    if (!doc.is_discarded()) walk(doc, entry.path().string());
+  }
+  EXPECT_GE(cameras, 3) << "the sandbox's and the demo scenes' cameras";
+}
+
+// Glyphs of the pixel font at a whole multiple: no blended edge, so only the fill,
+// the outline and the background are on screen, and strokes are whole multiples wide.
+TEST(PixelScale, PixelFontTextIsDrawnAtAWholeScale) {
+  if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+  Content::instance().setRoot(DUSKRUN_TEST_CONTENT);
+  test::ScratchFolder out("pixel-font");
+  DisplaySettings settings;
+  SdlBackend backend(SdlBackend::Mode::Offscreen, settings);
+  ASSERT_TRUE(backend.ok());
+  for (int size : {20, 30, 44}) {
+    SCOPED_TRACE(size);
+    DrawList list;
+    TextItem text;
+    text.font = "sprites/font.json";
+    text.pixelSize = size;
+    text.text = "HIT 1234";
+    text.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    text.rect = {100.0f, 100.0f, 600.0f, 200.0f};
+    list.addText(std::move(text));
+    CameraView view;
+    view.view = {{-10.0f, -5.0f}, {10.0f, 5.0f}};
+    view.pixelRect = {0.0f, 0.0f, 1280.0f, 720.0f};
+    view.background = {0.0f, 0.5f, 0.0f, 1.0f};
+    backend.render(list, {view});
+    const fs::path shot = out / ("text-" + std::to_string(size) + ".png");
+    ASSERT_TRUE(backend.screenshot(shot.string()));
+    const Picture picture(shot.string());
+    std::set<Uint32> colours;
+    int leftmost = picture.w, top = picture.h;
+    for (int y = 100; y < 300; ++y)
+      for (int x = 100; x < 700; ++x) {
+        const Uint32 c = picture.at(x, y);
+        colours.insert(c);
+        if (c != picture.at(5, 5)) leftmost = std::min(leftmost, x), top = std::min(top, y);
+      }
+    EXPECT_EQ(colours.size(), 3u) << "background, outline and fill, nothing blended";
+    // The H's left stem: its outline column, then the fill, both `scale` wide.
+    const int scale = static_cast<int>(std::lround(size / 10.0));
+    const int y = top + scale * 2;
+    int run = 0;
+    while (picture.at(leftmost + scale + run, y) == picture.at(leftmost + scale, y)) ++run;
+    EXPECT_EQ(run, scale) << "one art pixel of fill";
+    EXPECT_NE(picture.at(leftmost, y), picture.at(leftmost + scale, y)) << "outline, then fill";
   }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Network.h"
+#include "engine/ui/UIFonts.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIText.h"
 #include "save/TimeSpan.h"
@@ -128,7 +129,13 @@ TEST_F(GameManagerTest, DialogTypesShowTheirButtonsAndTextsGoThroughTheTable) {
   EXPECT_EQ(gm->diatitle->text, "ការតភ្ជាប់បរាជ័យ");
   EXPECT_EQ(gm->diadesc->text, "") << "a text missing from the table shows empty";
   EXPECT_EQ(label(5).text, "ព្យាយាមម្តងទៀត");
-  EXPECT_EQ(gm->diatitle->font, gm->fontassets[1]);
+  EXPECT_EQ(gm->diadesc->font, gm->fontassets[1]);
+  EXPECT_EQ(gm->diatitle->effectiveFont(), gm->fontassets[1]) << "the second language has no pixel font";
+  gm->language = 0;
+  gm->DiaPopup(true, "Connection Failed", "No such entry", 2, "Retry");
+  EXPECT_EQ(gm->diadesc->font, gm->fontassets[0]);
+  EXPECT_EQ(gm->diatitle->effectiveFont(), UIFonts::pixelFontFor(0)) << "the title is a pixel text";
+  EXPECT_EQ(label(5).effectiveFont(), UIFonts::pixelFontFor(0));
 }
 
 TEST_F(GameManagerTest, ClosingRunsAndDropsEveryHandler) {
