@@ -13,7 +13,7 @@ export DUSKRUN_DATA_DIR="$data"
 "$game" --headless --stage-path Stage/sandbox --hero 1 --control-type 0 \
   --input "$shots/sandbox-input.json" --screenshot docs/sandbox.png@80
 
-for shot in combat:70 gameover:300; do
+for shot in combat:95 gameover:300; do
   name=${shot%%:*} frame=${shot##*:}
   "$save" encode "$shots/$name-save.json"
   "$game" --headless --continue --stage-path Stage/sandbox \
