@@ -99,6 +99,13 @@ ResultUploader::Entry* ResultUploader::findEntry(const std::string& key) {
   return nullptr;
 }
 
+ResultUploader::Entry ResultUploader::takeEntry(const std::string& key) {
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == key; });
+  Entry entry = std::move(*it);
+  entries_.erase(it);
+  return entry;
+}
+
 // ---- files --------------------------------------------------------------------------
 
 void ResultUploader::loadOutbox() {
@@ -278,19 +285,17 @@ void ResultUploader::answerWaiters(Entry& entry, Status status, const char* mess
     if (done) done({status, message});
 }
 
-void ResultUploader::onAnswer(const std::string& key, const HttpResponse& response) {
+void ResultUploader::onAnswer(std::string key, const HttpResponse& response) {
   if (key != inFlightKey_) return;
   inFlight_ = 0;
   inFlightKey_.clear();
-  Entry* found = findEntry(key);
-  if (!found) return;
+  if (!findEntry(key)) return;
   const double now = clock_();
   const int status = response.outcome == HttpOutcome::Answered ? response.status : 0;
 
   if (status >= 200 && status < 300) {
     logInfo("results: result ", shortKey(key), " sent (", status, ")");
-    Entry entry = std::move(*found);
-    std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
+    Entry entry = takeEntry(key);
     sent_.push_back({entry.key, entry.record});
     while (sent_.size() > kSentRemembered) sent_.pop_front();
     retryDelay_ = 0.0;
@@ -302,8 +307,7 @@ void ResultUploader::onAnswer(const std::string& key, const HttpResponse& respon
   if (status >= 400 && status < 500 && status != 408 && status != 429) {
     const std::string reason = std::to_string(status) + ": " + serverReason(response);
     logError("results: the result server refused result ", shortKey(key), ": ", reason);
-    Entry entry = std::move(*found);
-    std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
+    Entry entry = takeEntry(key);
     keepRefused(entry, reason);
     saveOutbox();
     answerWaiters(entry, Status::Refused, kRefusedText);
@@ -327,15 +331,13 @@ void ResultUploader::onAnswer(const std::string& key, const HttpResponse& respon
     why = response.outcome == HttpOutcome::TimedOut ? "timed out (" + response.error + ")" : response.error;
     delay = nextDelay();
   }
-  retryLater(*found, why, delay);
+  retryLater(key, why, delay);
 }
 
-void ResultUploader::retryLater(Entry& found, const std::string& why, double delaySeconds) {
-  found.tries += 1;
-  found.triesThisStart += 1;
-  Entry entry = std::move(found);
-  const std::string key = entry.key;
-  std::erase_if(entries_, [&](const Entry& e) { return e.key == key; });
+void ResultUploader::retryLater(const std::string& key, const std::string& why, double delaySeconds) {
+  Entry entry = takeEntry(key);
+  entry.tries += 1;
+  entry.triesThisStart += 1;
   nextTryAt_ = clock_() + delaySeconds;
   if (entry.triesThisStart >= kTriesPerStart)
     logWarning("results: result ", shortKey(key), " not sent (", why, "); tried ", entry.triesThisStart,

@@ -103,9 +103,12 @@ private:
   void saveOutbox();
   void keepRefused(const Entry& entry, const std::string& reason);
   Entry* findEntry(const std::string& key);
+  // Out of the outbox's list; the key must be in it.
+  Entry takeEntry(const std::string& key);
   void startNext();
-  void onAnswer(const std::string& key, const HttpResponse& response);
-  void retryLater(Entry& entry, const std::string& why, double delaySeconds);
+  // The key by value: the one in flight is cleared on the way.
+  void onAnswer(std::string key, const HttpResponse& response);
+  void retryLater(const std::string& key, const std::string& why, double delaySeconds);
   void answerWaiters(Entry& entry, Status status, const char* message);
   static std::string newKey();
 

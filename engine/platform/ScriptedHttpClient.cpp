@@ -57,7 +57,7 @@ HttpRequestId ScriptedHttpClient::send(HttpRequest request, Done done) {
     script_.pop_front();
   }
   const HttpRequestId id = nextId_++;
-  active_.push_back({id, std::move(answer), std::move(done), false});
+  active_.push_back({id, std::move(answer), std::move(done)});
   return id;
 }
 
@@ -66,14 +66,13 @@ void ScriptedHttpClient::cancel(HttpRequestId id) {
 }
 
 void ScriptedHttpClient::poll() {
-  // Requests sent since the last poll are answered on the next one, never inside send().
+  // What was sent before this poll is answered now; what the answers send, next time.
   std::vector<Active> due;
   for (auto it = active_.begin(); it != active_.end();) {
-    if (it->deliverable && !it->answer.hang) {
+    if (!it->answer.hang) {
       due.push_back(std::move(*it));
       it = active_.erase(it);
     } else {
-      it->deliverable = true;
       ++it;
     }
   }

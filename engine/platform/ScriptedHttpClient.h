@@ -1,6 +1,6 @@
 #pragma once
 // An HTTP client whose answers a test writes in advance: each request sent takes the
-// next scripted answer and gets it on the following poll(). With nothing scripted, or
+// next scripted answer and gets it on the next poll(). With nothing scripted, or
 // with a scripted hang, a request never ends (until cancelled), as a server that
 // accepts and never answers would leave it.
 #include "engine/platform/HttpClient.h"
@@ -41,7 +41,6 @@ private:
     HttpRequestId id;
     Answer answer;
     Done done;
-    bool deliverable;
   };
   std::deque<Answer> script_;
   std::vector<HttpRequest> sent_;
