@@ -194,7 +194,8 @@ std::optional<mResultPost> ResultRules::parse(std::string_view text, std::string
     }
   }
   if (doc.size() != kMemberCount) {
-    for (const auto& [key, value] : doc.items()) {
+    for (const auto& item : doc.items()) {
+      const std::string& key = item.key();
       const bool known = std::any_of(std::begin(kMembers), std::end(kMembers),
                                      [&](const Member& m) { return key == m.name; });
       if (!known) {

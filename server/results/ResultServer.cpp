@@ -86,7 +86,10 @@ ResultServer::ResultServer(ResultStore& store, int postsPerMinute, int threads)
   http_.new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
   http_.set_read_timeout(5, 0);
   http_.set_write_timeout(5, 0);
-  http_.set_keep_alive_timeout(5);
+  // An idle kept-alive connection holds a thread, and a stop waits for it: the game
+  // posts once in a while, a busy client back to back, so a second of idling is plenty.
+  http_.set_keep_alive_timeout(1);
+  http_.set_keep_alive_max_count(1000);
   // Larger bodies are answered 413 before they are read.
   http_.set_payload_max_length(ResultRules::kMaxBodyBytes);
 
