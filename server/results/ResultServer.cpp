@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+#include <sys/socket.h>
 
 #include <cctype>
 #include <charconv>
@@ -84,6 +85,8 @@ ResultServer::ResultServer(ResultStore& store, int postsPerMinute, int threads)
     : store_(store), limiter_(postsPerMinute), salt_(store.salt()) {
   const size_t pool = static_cast<size_t>(threads > 0 ? threads : 1);
   http_.new_task_queue = [pool] { return new httplib::ThreadPool(pool); };
+  // Answers are one small write; waiting to fill a packet only adds latency.
+  http_.set_tcp_nodelay(true);
   http_.set_read_timeout(5, 0);
   http_.set_write_timeout(5, 0);
   // An idle kept-alive connection holds a thread, and a stop waits for it: the game
@@ -137,9 +140,15 @@ ResultServer::ResultServer(ResultStore& store, int postsPerMinute, int threads)
   });
 }
 
+void ResultServer::Http::widenBacklog(int connections) {
+  if (svr_sock_ != INVALID_SOCKET) ::listen(svr_sock_, connections);
+}
+
 int ResultServer::bind(const std::string& host, int port) {
-  if (port == 0) return http_.bind_to_any_port(host);
-  return http_.bind_to_port(host, port) ? port : -1;
+  const int bound = port == 0 ? http_.bind_to_any_port(host) : (http_.bind_to_port(host, port) ? port : -1);
+  // Listening again on a listening socket only changes how many may wait.
+  if (bound > 0) http_.widenBacklog(SOMAXCONN);
+  return bound;
 }
 
 bool ResultServer::run() { return http_.listen_after_bind(); }

@@ -43,10 +43,18 @@ private:
   void post(const httplib::Request& req, httplib::Response& res);
   void top(const httplib::Request& req, httplib::Response& res);
 
+  // httplib's listening socket waits for at most 5 connections, which a burst of
+  // players connecting at once overflows (their handshakes are dropped and retried a
+  // second later); the socket is reachable from a subclass to widen it.
+  class Http : public httplib::Server {
+  public:
+    void widenBacklog(int connections);
+  };
+
   ResultStore& store_;
   RateLimiter limiter_;
   std::string salt_;
-  httplib::Server http_;
+  Http http_;
 };
 
 } // namespace duskrun
