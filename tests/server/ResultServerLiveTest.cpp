@@ -12,9 +12,12 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <atomic>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -38,7 +41,8 @@ PostgresCluster& cluster() {
 }
 
 std::string randomKey() {
-  static std::mt19937_64 random{std::random_device{}()};
+  // One generator per thread: clients post from several at once.
+  thread_local std::mt19937_64 random{std::random_device{}()};
   char text[33];
   std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(random()),
                 static_cast<unsigned long long>(random()));
@@ -234,7 +238,9 @@ TEST_P(LiveServer, RefusesWhatIsNotAResultAndStaysUp) {
 TEST_P(LiveServer, ManyClientsAtOnceLoseAndDoubleNothing) {
   start();
   constexpr int kClients = 8, kEach = 10;
-  std::atomic<int> created = 0;
+  std::atomic<int> created = 0, retried = 0;
+  std::mutex mutex;
+  std::vector<std::string> odd;
   std::vector<std::thread> threads;
   for (int t = 0; t < kClients; ++t)
     threads.emplace_back([&, t] {
@@ -245,12 +251,21 @@ TEST_P(LiveServer, ManyClientsAtOnceLoseAndDoubleNothing) {
         const std::string body = validResult(2, 1, "00:10:00", t * 100 + i, 0, device).toJson();
         httplib::Headers headers{{"X-Result-Key", key}};
         // Each post twice: the second is a retry and keeps nothing new.
-        for (int again = 0; again < 2; ++again)
-          if (auto r = c.Post(kCreate, headers, body, "application/json"); r && r->status == 201) ++created;
+        for (int again = 0; again < 2; ++again) {
+          auto r = c.Post(kCreate, headers, body, "application/json");
+          if (r && r->status == (again ? 200 : 201)) {
+            ++(again ? retried : created);
+          } else {
+            std::lock_guard lock(mutex);
+            odd.push_back(r ? std::to_string(r->status) + " " + r->body : httplib::to_string(r.error()));
+          }
+        }
       }
     });
   for (auto& t : threads) t.join();
   EXPECT_EQ(created, kClients * kEach);
+  EXPECT_EQ(retried, kClients * kEach);
+  for (const auto& o : odd) ADD_FAILURE() << o;
   const auto list = top(2, 1, 100);
   ASSERT_EQ(list["entries"].size(), static_cast<size_t>(kClients));
   // Each device's best is its last post: 100 t + 9 coins.
@@ -269,6 +284,57 @@ TEST_P(LiveServer, PostsPastTheLimitWaitAsLongAsItSays) {
   EXPECT_EQ(res->status, 429);
   EXPECT_GE(std::atoi(res->get_header_value("Retry-After").c_str()), 1);
   EXPECT_FALSE(top(1, 0).empty()) << "reading the list is not limited";
+}
+
+// Runs SQL on the store behind the server's back; false with the reason when it fails.
+bool runSql(const std::string& db, const char* sql, std::string& why) {
+  if (db.rfind("sqlite:", 0) == 0) {
+    sqlite3* conn = nullptr;
+    bool ok = sqlite3_open(db.substr(7).c_str(), &conn) == SQLITE_OK;
+    char* error = nullptr;
+    ok = ok && sqlite3_exec(conn, sql, nullptr, nullptr, &error) == SQLITE_OK;
+    if (!ok) why = error ? error : sqlite3_errmsg(conn);
+    sqlite3_free(error);
+    sqlite3_close(conn);
+    return ok;
+  }
+  PGconn* conn = PQconnectdb(db.c_str());
+  PGresult* r = PQexec(conn, sql);
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+  if (!ok) why = PQresultErrorMessage(r);
+  PQclear(r);
+  PQfinish(conn);
+  return ok;
+}
+
+TEST_P(LiveServer, ADatabaseFaultIsA500AndTheServerStaysUp) {
+  start();
+  auto res = post(validResult().toJson(), randomKey());
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 201);
+  std::string why;
+  ASSERT_TRUE(runSql(db, "DROP TABLE best", why)) << why;
+  res = post(validResult(2).toJson(), randomKey());
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  EXPECT_EQ(res->body.find("best"), std::string::npos) << "the database's words stay in the server's log: " << res->body;
+  auto list = client().Get(std::string(kTop) + "?stage=1&mode=0");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->status, 500);
+  EXPECT_TRUE(server->running());
+}
+
+TEST(LiveServerAlone, StopsByItselfAfterMaxSeconds) {
+  Databases databases;
+  std::string why;
+  const auto started = std::chrono::steady_clock::now();
+  ResultsServerProcess server(DUSKRUN_RESULTS_SERVER, databases.fresh(Store::Sqlite, why), 0,
+                              {"--max-seconds", "0.5"});
+  ASSERT_TRUE(server.ok()) << server.error();
+  while (server.running() && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_FALSE(server.running());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LiveServer, ::testing::Values(Store::Sqlite, Store::Postgres), storeName);
