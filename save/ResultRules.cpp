@@ -43,28 +43,34 @@ struct Member {
   Kind kind;
 };
 constexpr Member kMembers[] = {
-    {"resu_StageID", Kind::Whole},      {"resu_Character", Kind::Whole},     {"resu_ModeID", Kind::Whole},
-    {"resu_Coin", Kind::Number},        {"resu_Kill", Kind::Number},         {"resu_DamageTaken", Kind::Number},
-    {"resu_TotalPlay", Kind::Text},     {"resu_Playsec", Kind::Number},      {"resu_ReCoin", Kind::Number},
-    {"resu_ReDamageTaken", Kind::Number}, {"resu_Bonus", Kind::Number},      {"resu_Score", Kind::Number},
+    {"resu_StageID", Kind::Whole},        {"resu_Character", Kind::Whole}, {"resu_ModeID", Kind::Whole},
+    {"resu_Coin", Kind::Number},          {"resu_Kill", Kind::Number},     {"resu_DamageTaken", Kind::Number},
+    {"resu_TotalPlay", Kind::Text},       {"resu_Playsec", Kind::Number},  {"resu_ReCoin", Kind::Number},
+    {"resu_ReDamageTaken", Kind::Number}, {"resu_Bonus", Kind::Number},    {"resu_Score", Kind::Number},
     {"resu_DeviceID", Kind::Text},
 };
 constexpr std::size_t kMemberCount = std::size(kMembers);
 
 const char* kindName(Kind kind) {
   switch (kind) {
-  case Kind::Whole: return "a whole number";
-  case Kind::Number: return "a number";
-  case Kind::Text: return "a string";
+  case Kind::Whole:
+    return "a whole number";
+  case Kind::Number:
+    return "a number";
+  case Kind::Text:
+    return "a string";
   }
   return "?";
 }
 
 bool ofKind(const nlohmann::json& value, Kind kind) {
   switch (kind) {
-  case Kind::Whole: return value.is_number_integer();
-  case Kind::Number: return value.is_number();
-  case Kind::Text: return value.is_string();
+  case Kind::Whole:
+    return value.is_number_integer();
+  case Kind::Number:
+    return value.is_number();
+  case Kind::Text:
+    return value.is_string();
   }
   return false;
 }
@@ -148,8 +154,7 @@ std::string ResultRules::check(const mResultPost& r) {
   const double expectedBonus = *bonus(r.resu_StageID, r.resu_ModeID, r.resu_Playsec);
   if (!std::isfinite(r.resu_Bonus) || !near(r.resu_Bonus, expectedBonus))
     return "resu_Bonus must be the time bonus of resu_Playsec on this stage and difficulty";
-  if (!std::isfinite(r.resu_Score) ||
-      !near(r.resu_Score, score(r.resu_ReCoin, r.resu_ReDamageTaken, r.resu_Bonus)))
+  if (!std::isfinite(r.resu_Score) || !near(r.resu_Score, score(r.resu_ReCoin, r.resu_ReDamageTaken, r.resu_Bonus)))
     return "resu_Score must be resu_ReCoin - resu_ReDamageTaken + resu_Bonus";
   if (r.resu_DeviceID.empty() || r.resu_DeviceID.size() > kMaxDeviceIdLength ||
       !std::all_of(r.resu_DeviceID.begin(), r.resu_DeviceID.end(), deviceIdChar))
@@ -196,8 +201,8 @@ std::optional<mResultPost> ResultRules::parse(std::string_view text, std::string
   if (doc.size() != kMemberCount) {
     for (const auto& item : doc.items()) {
       const std::string& key = item.key();
-      const bool known = std::any_of(std::begin(kMembers), std::end(kMembers),
-                                     [&](const Member& m) { return key == m.name; });
+      const bool known =
+          std::any_of(std::begin(kMembers), std::end(kMembers), [&](const Member& m) { return key == m.name; });
       if (!known) {
         reason = "unknown member " + nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         return std::nullopt;

@@ -46,9 +46,7 @@ std::optional<double> retryAfter(const HttpResponse& response) {
   return std::clamp(static_cast<double>(seconds), 1.0, kLongestRetryAfter);
 }
 
-nlohmann::json recordJson(const mResultPost& record) {
-  return nlohmann::json::parse(record.toJson(), nullptr, false);
-}
+nlohmann::json recordJson(const mResultPost& record) { return nlohmann::json::parse(record.toJson(), nullptr, false); }
 
 // A stored record, held to the same rules as a posted one.
 std::optional<mResultPost> storedRecord(const nlohmann::json& value) {
@@ -69,8 +67,7 @@ std::filesystem::path asidePath(const std::filesystem::path& file) {
 
 } // namespace
 
-ResultUploader::ResultUploader(HttpClient& client, std::string serverAddress, std::filesystem::path folder,
-                               Clock clock)
+ResultUploader::ResultUploader(HttpClient& client, std::string serverAddress, std::filesystem::path folder, Clock clock)
     : client_(client), address_(std::move(serverAddress)), folder_(std::move(folder)), clock_(std::move(clock)) {
   while (!address_.empty() && address_.back() == '/') address_.pop_back();
   if (!address_.empty()) {
@@ -162,7 +159,8 @@ void ResultUploader::saveOutbox() {
   nlohmann::json doc;
   doc["version"] = 1;
   doc["entries"] = nlohmann::json::array();
-  for (const Entry& e : entries_) doc["entries"].push_back({{"key", e.key}, {"tries", e.tries}, {"record", recordJson(e.record)}});
+  for (const Entry& e : entries_)
+    doc["entries"].push_back({{"key", e.key}, {"tries", e.tries}, {"record", recordJson(e.record)}});
   doc["sent"] = nlohmann::json::array();
   for (const SentRecord& s : sent_) doc["sent"].push_back({{"key", s.key}, {"record", recordJson(s.record)}});
   if (!writeFileAtomic(outboxPath(), doc.dump(1)))
@@ -265,9 +263,7 @@ void ResultUploader::startNext() {
   HttpRequest request;
   request.method = "POST";
   request.url = address_ + kPath;
-  request.headers = {{"Accept", "application/json"},
-                     {"Content-Type", "application/json"},
-                     {"X-Result-Key", pick->key}};
+  request.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}, {"X-Result-Key", pick->key}};
   request.body = pick->record.toJson();
   request.connectTimeoutSeconds = kConnectSeconds;
   request.totalTimeoutSeconds = kTotalSeconds;

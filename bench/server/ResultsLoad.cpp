@@ -97,9 +97,8 @@ Figures load(const std::string& db, int clients, int postsEach) {
         char key[33];
         std::snprintf(key, sizeof key, "%016llx%016llx", static_cast<unsigned long long>(random()),
                       static_cast<unsigned long long>(random()));
-        const std::string body = testing::validResult(i % 5, c % 2, "00:10:00", static_cast<double>(random() % 1000),
-                                                      0.25, device)
-                                     .toJson();
+        const std::string body =
+            testing::validResult(i % 5, c % 2, "00:10:00", static_cast<double>(random() % 1000), 0.25, device).toJson();
         const auto start = Clock::now();
         auto res = client.Post("/kavo_api/api/result/0/create", {{"X-Result-Key", key}}, body, "application/json");
         latencies[static_cast<std::size_t>(c)].push_back(
@@ -107,7 +106,8 @@ Figures load(const std::string& db, int clients, int postsEach) {
         if (!res || res->status != 201) {
           if (++failed <= 5)
             std::fprintf(stderr, "post failed: %s\n",
-                         res ? (std::to_string(res->status) + " " + res->body).c_str() : httplib::to_string(res.error()).c_str());
+                         res ? (std::to_string(res->status) + " " + res->body).c_str()
+                             : httplib::to_string(res.error()).c_str());
           continue;
         }
         ids[static_cast<std::size_t>(c)].push_back(nlohmann::json::parse(res->body)["id"].get<long long>());
@@ -155,8 +155,8 @@ void report(const char* store, const Figures& f, int clients) {
   const bool whole = f.failed == 0 && f.rows == f.posts && f.distinctIds == static_cast<std::size_t>(f.posts);
   std::printf("%-10s %6lld posts by %d clients in %.2f s: %7.0f posts/s, p50 %.2f ms, p99 %.2f ms, max %.2f ms; "
               "top list p99 %.2f ms (%zu entries); rows %lld, distinct ids %zu, failed %lld: %s\n",
-              store, f.posts, clients, f.seconds, f.seconds > 0 ? static_cast<double>(f.posts) / f.seconds : 0.0,
-              f.p50, f.p99, f.max, f.topP99, f.topEntries, f.rows, f.distinctIds, f.failed,
+              store, f.posts, clients, f.seconds, f.seconds > 0 ? static_cast<double>(f.posts) / f.seconds : 0.0, f.p50,
+              f.p99, f.max, f.topP99, f.topEntries, f.rows, f.distinctIds, f.failed,
               whole ? "nothing lost or doubled" : "ROWS LOST OR DOUBLED");
 }
 
@@ -167,9 +167,12 @@ int main(int argc, char** argv) {
   int clients = 64, posts = 200;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
-    if (arg == "--store") store = argv[i + 1];
-    else if (arg == "--clients") clients = std::max(1, std::atoi(argv[i + 1]));
-    else if (arg == "--posts") posts = std::max(1, std::atoi(argv[i + 1]));
+    if (arg == "--store")
+      store = argv[i + 1];
+    else if (arg == "--clients")
+      clients = std::max(1, std::atoi(argv[i + 1]));
+    else if (arg == "--posts")
+      posts = std::max(1, std::atoi(argv[i + 1]));
   }
   int status = 0;
   std::string pattern = (std::filesystem::temp_directory_path() / "duskrun-load-XXXXXX").string();

@@ -258,7 +258,8 @@ void CurlHttpClient::finish(Transfer& t, int code) {
     response.status = static_cast<int>(status);
   } else {
     response.outcome = code == CURLE_OPERATION_TIMEDOUT ? HttpOutcome::TimedOut : HttpOutcome::NetworkError;
-    response.error = code == CURLE_WRITE_ERROR ? "the answer is too large" : curl_easy_strerror(static_cast<CURLcode>(code));
+    response.error =
+        code == CURLE_WRITE_ERROR ? "the answer is too large" : curl_easy_strerror(static_cast<CURLcode>(code));
     response.status = 0;
   }
   Done done = std::move(t.done);

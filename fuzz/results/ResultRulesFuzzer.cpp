@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   r.resu_Bonus = in.take<double>();
   if (derive & 4)
     if (const auto b = ResultRules::bonus(r.resu_StageID, r.resu_ModeID, r.resu_Playsec)) r.resu_Bonus = *b;
-  r.resu_Score = (derive & 8) ? ResultRules::score(r.resu_ReCoin, r.resu_ReDamageTaken, r.resu_Bonus)
-                              : in.take<double>();
+  r.resu_Score =
+      (derive & 8) ? ResultRules::score(r.resu_ReCoin, r.resu_ReDamageTaken, r.resu_Bonus) : in.take<double>();
   r.resu_DeviceID = in.text(70);
   if (ResultRules::check(r).empty()) checkRoundTrip(r);
   return 0;

@@ -46,10 +46,14 @@ struct Prepared {
   const char* sql;
 };
 constexpr Prepared kStatements[] = {
-    {"get_meta", ResultQueries::kGetMeta},   {"put_meta", ResultQueries::kPutMeta},
-    {"insert", ResultQueries::kInsertResult}, {"find_key", ResultQueries::kFindKey},
-    {"keep_best", ResultQueries::kKeepBest},  {"rank_above", ResultQueries::kRankAbove},
-    {"top", ResultQueries::kTop},             {"count", ResultQueries::kCount},
+    {"get_meta", ResultQueries::kGetMeta},
+    {"put_meta", ResultQueries::kPutMeta},
+    {"insert", ResultQueries::kInsertResult},
+    {"find_key", ResultQueries::kFindKey},
+    {"keep_best", ResultQueries::kKeepBest},
+    {"rank_above", ResultQueries::kRankAbove},
+    {"top", ResultQueries::kTop},
+    {"count", ResultQueries::kCount},
 };
 
 std::string number(double value) {
@@ -209,10 +213,10 @@ AddOutcome PostgresResultStore::add(const StoredResultRow& row) {
     std::string stage = std::to_string(r.resu_StageID), mode = std::to_string(r.resu_ModeID);
     std::string score = number(r.resu_Score), device = row.deviceHash;
     {
-      Result inserted = c->run("insert", {row.key, row.recordHash, row.deviceHash, row.tag, stage, mode,
-                                          std::to_string(r.resu_Character), number(r.resu_Score), number(r.resu_Kill),
-                                          number(r.resu_Coin), number(r.resu_DamageTaken), number(r.resu_Playsec),
-                                          r.resu_TotalPlay});
+      Result inserted =
+          c->run("insert", {row.key, row.recordHash, row.deviceHash, row.tag, stage, mode,
+                            std::to_string(r.resu_Character), number(r.resu_Score), number(r.resu_Kill),
+                            number(r.resu_Coin), number(r.resu_DamageTaken), number(r.resu_Playsec), r.resu_TotalPlay});
       if (inserted.rows() == 1) {
         out.id = inserted.integer(0, 0);
         out.created = true;

@@ -49,8 +49,8 @@ std::string mediaType(std::string value) {
 }
 
 // A whole-number query parameter in [low, high]; `fallback` when absent (none: required).
-bool parameter(const httplib::Request& req, const char* name, int low, int high, std::optional<int> fallback,
-               int& out, std::string& why) {
+bool parameter(const httplib::Request& req, const char* name, int low, int high, std::optional<int> fallback, int& out,
+               std::string& why) {
   if (!req.has_param(name)) {
     if (fallback) {
       out = *fallback;
@@ -117,9 +117,10 @@ ResultServer::ResultServer(ResultStore& store, int postsPerMinute, int threads)
   // Answers httplib makes itself (404, 413, 400 for a malformed request) say why in JSON too.
   http_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    refuse(res, res.status, res.status == 404   ? "no such path"
-                            : res.status == 413 ? "the body is larger than 2048 bytes"
-                                                : "the request could not be read");
+    refuse(res, res.status,
+           res.status == 404   ? "no such path"
+           : res.status == 413 ? "the body is larger than 2048 bytes"
+                               : "the request could not be read");
     return httplib::Server::HandlerResponse::Handled;
   }));
   http_.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {

@@ -59,8 +59,10 @@ std::optional<Options> parse(int argc, char** argv, std::string& error) {
       return std::nullopt;
     }
     const std::string value = argv[++i];
-    if (arg == "--bind") o.bind = value;
-    else if (arg == "--db") o.db = value;
+    if (arg == "--bind")
+      o.bind = value;
+    else if (arg == "--db")
+      o.db = value;
     else if (arg == "--port") {
       if (!number(value, o.port) || o.port < 0 || o.port > 65535) {
         error = "--port needs a number from 0 to 65535";

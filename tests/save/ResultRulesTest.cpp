@@ -18,8 +18,10 @@ using testing::validResult;
 // The record's text with one member replaced by raw JSON (or removed when `raw` is null).
 std::string withMember(const std::string& name, const char* raw) {
   auto doc = nlohmann::ordered_json::parse(validResult().toJson());
-  if (raw) doc[name] = nlohmann::ordered_json::parse(raw);
-  else doc.erase(name);
+  if (raw)
+    doc[name] = nlohmann::ordered_json::parse(raw);
+  else
+    doc.erase(name);
   return doc.dump();
 }
 
@@ -28,10 +30,10 @@ TEST(ResultPost, IsOneObjectWithTheThirteenMembersInFieldOrder) {
   const auto doc = nlohmann::ordered_json::parse(record.toJson());
   std::vector<std::string> names;
   for (const auto& item : doc.items()) names.push_back(item.key());
-  const std::vector<std::string> expected = {
-      "resu_StageID", "resu_Character", "resu_ModeID",        "resu_Coin",  "resu_Kill",
-      "resu_DamageTaken", "resu_TotalPlay", "resu_Playsec",   "resu_ReCoin", "resu_ReDamageTaken",
-      "resu_Bonus",   "resu_Score",     "resu_DeviceID"};
+  const std::vector<std::string> expected = {"resu_StageID", "resu_Character",     "resu_ModeID",    "resu_Coin",
+                                             "resu_Kill",    "resu_DamageTaken",   "resu_TotalPlay", "resu_Playsec",
+                                             "resu_ReCoin",  "resu_ReDamageTaken", "resu_Bonus",     "resu_Score",
+                                             "resu_DeviceID"};
   EXPECT_EQ(names, expected);
   EXPECT_TRUE(doc["resu_StageID"].is_number_integer());
   EXPECT_TRUE(doc["resu_TotalPlay"].is_string());
@@ -51,7 +53,7 @@ TEST(ResultRules, DerivedValuesAreTheScoringsOwn) {
     double playsec;
     std::optional<double> bonus;
   };
-  const Case cases[] = {{1, 0, 540, 30000}, {1, 0, 600, 29940}, {0, 1, 720, 30000}, {4, 0, 1300, 29900},
+  const Case cases[] = {{1, 0, 540, 30000},   {1, 0, 600, 29940},       {0, 1, 720, 30000},       {4, 0, 1300, 29900},
                         {4, 1, 33000, -1500}, {5, 0, 10, std::nullopt}, {-1, 0, 10, std::nullopt}};
   for (const Case& c : cases)
     EXPECT_EQ(ResultRules::bonus(c.stage, c.mode, c.playsec), c.bonus) << c.stage << "/" << c.mode << " " << c.playsec;

@@ -79,9 +79,9 @@ public:
       }
     }
     {
-      ChildProcess initdb({(bin / "initdb").string(), "-D", data.string(), "-U", "duskrun", "-A", "trust", "-E",
-                           "UTF8", "--no-sync"},
-                          log, user_, folder_.string());
+      ChildProcess initdb(
+          {(bin / "initdb").string(), "-D", data.string(), "-U", "duskrun", "-A", "trust", "-E", "UTF8", "--no-sync"},
+          log, user_, folder_.string());
       while (initdb.readLine(std::chrono::seconds(60))) {
       }
       const int status = initdb.stop(0);
@@ -91,9 +91,9 @@ public:
       }
     }
     port_ = freePort();
-    std::vector<std::string> args = {(bin / "postgres").string(), "-D", data.string(), "-p", std::to_string(port_),
-                                     "-k", folder_.string(), "-c", "listen_addresses=127.0.0.1",
-                                     "-c", "max_connections=300"};
+    std::vector<std::string> args = {(bin / "postgres").string(),  "-D", data.string(),        "-p",
+                                     std::to_string(port_),        "-k", folder_.string(),     "-c",
+                                     "listen_addresses=127.0.0.1", "-c", "max_connections=300"};
     if (!durable)
       for (const char* setting : {"fsync=off", "synchronous_commit=off", "full_page_writes=off"}) {
         args.push_back("-c");

@@ -119,9 +119,9 @@ std::string storeName(const ::testing::TestParamInfo<Store>& info) {
 TEST_P(LiveServer, KeepsEachResultOnceAndListsEachDevicesBest) {
   start();
   const std::string deviceA(32, 'a'), deviceB(32, 'b');
-  const mResultPost first = validResult(1, 0, "00:09:00", 10, 0.0, deviceA);   // 31000
-  const mResultPost better = validResult(1, 0, "00:09:00", 20, 0.0, deviceA);  // 32000
-  const mResultPost other = validResult(1, 0, "00:09:00", 15, 0.0, deviceB);   // 31500
+  const mResultPost first = validResult(1, 0, "00:09:00", 10, 0.0, deviceA);  // 31000
+  const mResultPost better = validResult(1, 0, "00:09:00", 20, 0.0, deviceA); // 32000
+  const mResultPost other = validResult(1, 0, "00:09:00", 15, 0.0, deviceB);  // 31500
 
   const std::string key = randomKey();
   auto res = post(first.toJson(), key);
@@ -171,8 +171,10 @@ TEST_P(LiveServer, RefusesWhatIsNotAResultAndStaysUp) {
   const std::string valid = validResult().toJson();
   auto member = [&](const char* name, const char* raw) {
     auto doc = nlohmann::ordered_json::parse(valid);
-    if (raw) doc[name] = nlohmann::ordered_json::parse(raw);
-    else doc.erase(name);
+    if (raw)
+      doc[name] = nlohmann::ordered_json::parse(raw);
+    else
+      doc.erase(name);
     return doc.dump();
   };
   struct Case {
@@ -317,7 +319,8 @@ TEST_P(LiveServer, ADatabaseFaultIsA500AndTheServerStaysUp) {
   res = post(validResult(2).toJson(), randomKey());
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 500);
-  EXPECT_EQ(res->body.find("best"), std::string::npos) << "the database's words stay in the server's log: " << res->body;
+  EXPECT_EQ(res->body.find("best"), std::string::npos)
+      << "the database's words stay in the server's log: " << res->body;
   auto list = client().Get(std::string(kTop) + "?stage=1&mode=0");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->status, 500);
@@ -328,8 +331,7 @@ TEST(LiveServerAlone, StopsByItselfAfterMaxSeconds) {
   Databases databases;
   std::string why;
   const auto started = std::chrono::steady_clock::now();
-  ResultsServerProcess server(DUSKRUN_RESULTS_SERVER, databases.fresh(Store::Sqlite, why), 0,
-                              {"--max-seconds", "0.5"});
+  ResultsServerProcess server(DUSKRUN_RESULTS_SERVER, databases.fresh(Store::Sqlite, why), 0, {"--max-seconds", "0.5"});
   ASSERT_TRUE(server.ok()) << server.error();
   while (server.running() && std::chrono::steady_clock::now() - started < std::chrono::seconds(10))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

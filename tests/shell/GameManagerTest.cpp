@@ -8,9 +8,9 @@
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Network.h"
+#include "engine/platform/ScriptedHttpClient.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIText.h"
-#include "engine/platform/ScriptedHttpClient.h"
 #include "save/SaveLoadHandler.h"
 #include "save/TimeSpan.h"
 #include "shell/GameManager.h"
@@ -244,7 +244,8 @@ TEST_F(UploadTest, EveryEndOfTheWaitSaysHowItWentInPlainWords) {
       {Answer::status(201), true, "Submit success"},
       {Answer::status(500, "Internal error at {\"resu_DeviceID\": ...}"), false,
        "Submit failed. The result is kept and will be sent later."},
-      {Answer::networkError("Could not resolve host"), false, "Submit failed. The result is kept and will be sent later."},
+      {Answer::networkError("Could not resolve host"), false,
+       "Submit failed. The result is kept and will be sent later."},
       {Answer::status(400, R"({"error":"resu_Bonus must be the time bonus"})"), false,
        "The result server did not accept this result."},
   };

@@ -1,10 +1,10 @@
 // The result outbox on a scripted HTTP client and a hand-moved clock: what it sends,
 // when it tries again, what it keeps, refuses and remembers across a restart.
+#include "shell/ResultUploader.h"
 #include "engine/core/Log.h"
 #include "engine/platform/FileIO.h"
 #include "engine/platform/ScriptedHttpClient.h"
 #include "save/ResultRules.h"
-#include "shell/ResultUploader.h"
 #include "tests/save/ValidResult.h"
 
 #include <gtest/gtest.h>
@@ -111,8 +111,8 @@ TEST_F(ResultUploaderTest, TheResultIsOnDiskBeforeItGoesOut) {
 
 TEST_F(ResultUploaderTest, FailuresAreKeptAndTriedAgainAfterADelayThatDoubles) {
   // Each failure the transport or the server can give; the delay after each in turn.
-  const Answer failures[] = {Answer::status(500), Answer::status(503), Answer::networkError(), Answer::timedOut(),
-                             Answer::status(408), Answer::status(502)};
+  const Answer failures[] = {Answer::status(500), Answer::status(503), Answer::networkError(),
+                             Answer::timedOut(),  Answer::status(408), Answer::status(502)};
   const double delays[] = {2, 4, 8, 16, 32, 64};
   for (const Answer& a : failures) client.script(a);
   client.script(Answer::status(201));
@@ -218,8 +218,7 @@ TEST_F(ResultUploaderTest, AResultThatBreaksTheRulesIsNeverSentNorKept) {
 
 TEST_F(ResultUploaderTest, SixtyFourWaitAtMostAndAllGoOutAfterARestartOneAtATime) {
   for (int i = 0; i < 64; ++i) client.script(Answer::networkError());
-  for (int i = 0; i < 64; ++i)
-    ASSERT_EQ(submit(validResult(i % 5, i % 2, "00:10:00", i))->status, Status::Kept) << i;
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(submit(validResult(i % 5, i % 2, "00:10:00", i))->status, Status::Kept) << i;
   const auto sixtyFifth = submit(validResult(0, 0, "00:10:00", 999));
   ASSERT_TRUE(sixtyFifth);
   EXPECT_EQ(sixtyFifth->status, Status::Refused);
@@ -295,7 +294,8 @@ TEST_F(ResultUploaderTest, ADamagedOutboxIsKeptAsideAndWhatReadsIsKept) {
                                 {"entries",
                                  {{{"key", "0123456789abcdef0123456789abcdef"}, {"tries", 2}, {"record", good}},
                                   {{"key", "fedcba9876543210fedcba9876543210"}, {"tries", 1}, {"record", bad}}}}};
-  const Case cases[] = {{"not JSON", "{\"entries\": [", 0}, {"no list", "[1, 2, 3]", 0}, {"one bad record", mixed.dump(), 1}};
+  const Case cases[] = {
+      {"not JSON", "{\"entries\": [", 0}, {"no list", "[1, 2, 3]", 0}, {"one bad record", mixed.dump(), 1}};
   for (const Case& c : cases) {
     std::error_code ec;
     for (const auto& item : std::filesystem::directory_iterator(folder)) std::filesystem::remove(item.path(), ec);
