@@ -45,8 +45,9 @@ template <typename Server> class Running {
 public:
   explicit Running(Server& server) : server_(server) {
     port_ = server_.bind_to_any_port("127.0.0.1");
-    // Bound and listening already: connections wait in the backlog until it accepts.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop before the loop runs would be lost, and the join would wait for ever.
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
   }
   ~Running() {
     server_.stop();
