@@ -5,6 +5,7 @@
 #include <openssl/rand.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 
 namespace duskrun {
@@ -139,6 +140,9 @@ SqliteResultStore::SqliteResultStore(const std::string& file) {
   // the file.
   exec("PRAGMA journal_mode = WAL");
   exec("PRAGMA synchronous = NORMAL");
+  // Copying the log into the file (and syncing it) is done off the requests' path, by a
+  // thread of its own, instead of by whichever post happens to fill the log.
+  exec("PRAGMA wal_autocheckpoint = 0");
   exec(kSchema);
   Statement& get = statement(ResultQueries::kGetMeta);
   {
@@ -156,9 +160,35 @@ SqliteResultStore::SqliteResultStore(const std::string& file) {
     if (get.step()) salt_ = get.text(0);
   }
   if (salt_.empty()) throw StoreError("sqlite: the salt could not be kept");
+  checkpointer_ = std::thread([this, file] { checkpoints(file); });
+}
+
+void SqliteResultStore::checkpoints(const std::string& file) {
+  sqlite3* own = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &own, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "duskrun-results: sqlite: no checkpoint connection: %s\n", own ? sqlite3_errmsg(own) : "");
+    sqlite3_close(own);
+    return;
+  }
+  sqlite3_busy_timeout(own, 5000);
+  std::unique_lock lock(stopMutex_);
+  while (!stopping_) {
+    stopWake_.wait_for(lock, std::chrono::seconds(1));
+    lock.unlock();
+    // Passive: never waits for a reader or a writer, takes what it can.
+    sqlite3_wal_checkpoint_v2(own, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
+  sqlite3_close(own);
 }
 
 SqliteResultStore::~SqliteResultStore() {
+  {
+    std::lock_guard lock(stopMutex_);
+    stopping_ = true;
+  }
+  stopWake_.notify_all();
+  if (checkpointer_.joinable()) checkpointer_.join();
   statements_.clear();
   sqlite3_close(db_);
 }
@@ -182,56 +212,99 @@ SqliteResultStore::Statement& SqliteResultStore::statement(const char* sql) {
 std::string SqliteResultStore::salt() { return salt_; }
 
 AddOutcome SqliteResultStore::add(const StoredResultRow& row) {
+  // Posts that arrive together are written together: whichever finds no batch under
+  // way writes every post waiting, in the order they came, in one transaction. A
+  // commit is paid once per batch, and no post waits behind more than one batch.
+  Job job{&row, {}, nullptr, false};
+  std::unique_lock lock(queueMutex_);
+  queue_.push_back(&job);
+  while (!job.done) {
+    if (writing_) {
+      written_.wait(lock);
+      continue;
+    }
+    writing_ = true;
+    std::vector<Job*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    writeBatch(batch);
+    lock.lock();
+    writing_ = false;
+    for (Job* j : batch) j->done = true;
+    written_.notify_all();
+  }
+  if (job.error) std::rethrow_exception(job.error);
+  return job.outcome;
+}
+
+void SqliteResultStore::writeBatch(const std::vector<Job*>& batch) {
   std::lock_guard lock(mutex_);
-  const mResultPost& r = row.record;
-  exec("BEGIN IMMEDIATE");
   try {
-    AddOutcome out;
-    double score = r.resu_Score;
-    std::string device = row.deviceHash;
-    Statement& insert = statement(ResultQueries::kInsertResult);
-    {
-      Reset reset(insert);
-      insert.bind(1, row.key).bind(2, row.recordHash).bind(3, row.deviceHash).bind(4, row.tag);
-      insert.bind(5, r.resu_StageID).bind(6, r.resu_ModeID).bind(7, r.resu_Character).bind(8, r.resu_Score);
-      insert.bind(9, r.resu_Kill).bind(10, r.resu_Coin).bind(11, r.resu_DamageTaken).bind(12, r.resu_Playsec);
-      insert.bind(13, r.resu_TotalPlay);
-      if (insert.step()) {
-        out.id = insert.integer(0);
-        out.created = true;
-      }
+    exec("BEGIN IMMEDIATE");
+  } catch (...) {
+    for (Job* j : batch) j->error = std::current_exception();
+    return;
+  }
+  for (Job* j : batch) {
+    // A post that fails takes back only its own changes.
+    exec("SAVEPOINT post");
+    try {
+      j->outcome = addOne(*j->row);
+      exec("RELEASE post");
+    } catch (...) {
+      j->error = std::current_exception();
+      sqlite3_exec(db_, "ROLLBACK TO post; RELEASE post", nullptr, nullptr, nullptr);
     }
-    int stage = r.resu_StageID, mode = r.resu_ModeID;
-    if (out.created) {
-      Statement& best = statement(ResultQueries::kKeepBest);
-      Reset reset(best);
-      best.bind(1, stage).bind(2, mode).bind(3, row.deviceHash).bind(4, r.resu_Score).bind(5, out.id);
-      best.step();
-    } else {
-      Statement& find = statement(ResultQueries::kFindKey);
-      Reset reset(find);
-      find.bind(1, row.key);
-      if (!find.step()) throw StoreError("sqlite: a known key has no row");
-      out.id = find.integer(0);
-      out.conflict = find.text(1) != row.recordHash;
-      stage = static_cast<int>(find.integer(2));
-      mode = static_cast<int>(find.integer(3));
-      score = find.real(4);
-      device = find.text(5);
-    }
-    Statement& rank = statement(ResultQueries::kRankAbove);
-    {
-      Reset reset(rank);
-      rank.bind(1, stage).bind(2, mode).bind(3, score).bind(4, device);
-      rank.step();
-      out.rank = rank.integer(0) + 1;
-    }
+  }
+  try {
     exec("COMMIT");
-    return out;
   } catch (...) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw;
+    for (Job* j : batch) j->error = std::current_exception();
   }
+}
+
+AddOutcome SqliteResultStore::addOne(const StoredResultRow& row) {
+  const mResultPost& r = row.record;
+  AddOutcome out;
+  double score = r.resu_Score;
+  std::string device = row.deviceHash;
+  Statement& insert = statement(ResultQueries::kInsertResult);
+  {
+    Reset reset(insert);
+    insert.bind(1, row.key).bind(2, row.recordHash).bind(3, row.deviceHash).bind(4, row.tag);
+    insert.bind(5, r.resu_StageID).bind(6, r.resu_ModeID).bind(7, r.resu_Character).bind(8, r.resu_Score);
+    insert.bind(9, r.resu_Kill).bind(10, r.resu_Coin).bind(11, r.resu_DamageTaken).bind(12, r.resu_Playsec);
+    insert.bind(13, r.resu_TotalPlay);
+    if (insert.step()) {
+      out.id = insert.integer(0);
+      out.created = true;
+    }
+  }
+  int stage = r.resu_StageID, mode = r.resu_ModeID;
+  if (out.created) {
+    Statement& best = statement(ResultQueries::kKeepBest);
+    Reset reset(best);
+    best.bind(1, stage).bind(2, mode).bind(3, row.deviceHash).bind(4, r.resu_Score).bind(5, out.id);
+    best.step();
+  } else {
+    Statement& find = statement(ResultQueries::kFindKey);
+    Reset reset(find);
+    find.bind(1, row.key);
+    if (!find.step()) throw StoreError("sqlite: a known key has no row");
+    out.id = find.integer(0);
+    out.conflict = find.text(1) != row.recordHash;
+    stage = static_cast<int>(find.integer(2));
+    mode = static_cast<int>(find.integer(3));
+    score = find.real(4);
+    device = find.text(5);
+  }
+  Statement& rank = statement(ResultQueries::kRankAbove);
+  Reset reset(rank);
+  rank.bind(1, stage).bind(2, mode).bind(3, score).bind(4, device);
+  rank.step();
+  out.rank = rank.integer(0) + 1;
+  return out;
 }
 
 std::vector<TopEntry> SqliteResultStore::top(int stage, int mode, int n) {

@@ -1,11 +1,15 @@
 #pragma once
 // Results in one SQLite file: write-ahead logging so readers never wait for a writer,
-// and one connection behind a lock, which one machine's traffic never outgrows.
+// one connection behind a lock, and posts that arrive together written in one
+// transaction, which one machine's traffic never outgrows.
 #include "server/results/ResultStore.h"
 
+#include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -29,13 +33,32 @@ public:
   class Statement;
 
 private:
+  struct Job {
+    const StoredResultRow* row;
+    AddOutcome outcome;
+    std::exception_ptr error;
+    bool done;
+  };
+  void writeBatch(const std::vector<Job*>& batch);
+  AddOutcome addOne(const StoredResultRow& row);
   void exec(const char* sql);
+  void checkpoints(const std::string& file);
   Statement& statement(const char* sql);
 
+  // The connection.
   std::mutex mutex_;
+  // The posts waiting for the next batch, and whether one is being written.
+  std::mutex queueMutex_;
+  std::condition_variable written_;
+  std::vector<Job*> queue_;
+  bool writing_ = false;
   sqlite3* db_ = nullptr;
   std::vector<std::unique_ptr<Statement>> statements_;
   std::string salt_;
+  std::thread checkpointer_;
+  std::mutex stopMutex_;
+  std::condition_variable stopWake_;
+  bool stopping_ = false;
 };
 
 } // namespace duskrun
