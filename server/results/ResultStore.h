@@ -58,7 +58,7 @@ public:
 
   // "sqlite:FILE" or "postgresql://..." (also "postgres://..."); the schema is made on
   // open. `connections` is how many requests may use the database at once.
-  static std::unique_ptr<ResultStore> open(const std::string& spec, int connections);
+  static std::unique_ptr<ResultStore> open(const std::string& db, int connections);
 };
 
 } // namespace duskrun

@@ -35,7 +35,7 @@ struct Options {
 const char* kUsage = R"(usage: duskrun-results [options]
   --bind ADDRESS     address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)
   --port N           port (default 8080; 0 picks a free one, printed at start)
-  --db SPEC          sqlite:FILE (default sqlite:duskrun-results.db) or postgresql://user@host:port/database
+  --db DATABASE      sqlite:FILE (default sqlite:duskrun-results.db) or postgresql://user@host:port/database
   --rate-limit N     posts a minute per client address (default 30; 0 for none)
   --threads N        requests served at once, and database connections (default 32)
   --max-seconds S    stop after S seconds (default: run until SIGINT or SIGTERM)
