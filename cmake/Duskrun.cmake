@@ -1,6 +1,7 @@
-# duskrun_module(NAME <target> DEPS <targets...>)
+# duskrun_module(NAME <target> DEPS <targets...> [SOURCES <files...>] [EXCLUDE <files...>])
 # One library per folder, from every .cpp in it. Headers are included by their path
-# from the repository root: #include "engine/core/SceneObject.h".
+# from the repository root: #include "engine/core/SceneObject.h". SOURCES names the
+# files instead (a second module of a folder); EXCLUDE leaves files to such a module.
 #
 # Folders are layers. A module sees its own folder and the folders of the modules it
 # builds on (DEPS and what they build on), and no other: its include root is a tree of
@@ -15,7 +16,7 @@
 # Executables therefore link the whole closure of modules they use, through
 # duskrun_link_modules.
 function(duskrun_module)
-  cmake_parse_arguments(M "" "NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "NAME" "DEPS;SOURCES;EXCLUDE" ${ARGN})
   foreach(dep IN LISTS M_DEPS)
     get_property(known GLOBAL PROPERTY DUSKRUN_MODULE_DEPS_${dep} SET)
     if(NOT known AND NOT TARGET ${dep})
@@ -23,7 +24,14 @@ function(duskrun_module)
                           "a folder may build only on the folders before it in DUSKRUN_FOLDERS")
     endif()
   endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(M_SOURCES)
+    set(sources ${M_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  foreach(excluded IN LISTS M_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   add_library(${M_NAME} OBJECT ${sources})
   file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   set_property(GLOBAL PROPERTY DUSKRUN_MODULE_FOLDER_${M_NAME} "${folder}")
@@ -31,10 +39,16 @@ function(duskrun_module)
   set_property(GLOBAL APPEND PROPERTY DUSKRUN_MODULES ${M_NAME})
 
   duskrun_module_closure(below ${M_DEPS})
-  set(root "${CMAKE_BINARY_DIR}/layers/${M_NAME}")
-  file(REMOVE_RECURSE "${root}")
+  set(folders "")
   foreach(module IN LISTS below ITEMS ${M_NAME})
     get_property(seen GLOBAL PROPERTY DUSKRUN_MODULE_FOLDER_${module})
+    list(APPEND folders "${seen}")
+  endforeach()
+  # A folder may hold more than one module (save's result rules, shared with the server).
+  list(REMOVE_DUPLICATES folders)
+  set(root "${CMAKE_BINARY_DIR}/layers/${M_NAME}")
+  file(REMOVE_RECURSE "${root}")
+  foreach(seen IN LISTS folders)
     get_filename_component(parent "${root}/${seen}" DIRECTORY)
     file(MAKE_DIRECTORY "${parent}")
     file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${seen}" "${root}/${seen}" SYMBOLIC)
@@ -43,9 +57,10 @@ function(duskrun_module)
   target_link_libraries(${M_NAME} PUBLIC ${M_DEPS})
 
   # A header only higher folders include is held to the same rule: every header of
-  # the folder is compiled once more, in one file, with the same view.
+  # the folder is compiled once more, in one file, with the same view (the folder's
+  # own module's; a module of some of its files only does not check them).
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  if(headers)
+  if(headers AND NOT M_SOURCES)
     set(text "// Every header of ${folder}, seen only with the folders below it.\n")
     foreach(header IN LISTS headers)
       file(RELATIVE_PATH included "${CMAKE_SOURCE_DIR}" "${header}")
