@@ -2,7 +2,8 @@
 // The hero as everything outside it sees it, on foot or riding: where it is, which
 // way it faces, whether it is dead, and the damage contract enemies, bosses and traps
 // hurt it through. The stage also hands it its model and asks whether an interaction
-// of its is under way. Enemies and bosses reach the hero through this alone.
+// of its is under way; arenas keep it between two x bounds. Enemies and bosses reach
+// the hero through this alone.
 #include "combat/IDamage.h"
 
 namespace duskrun {
@@ -23,6 +24,10 @@ public:
   // the button does nothing until it ends.
   virtual bool interacting() const = 0;
   virtual void setInteracting(bool value) = 0;
+  // Keeps the hero's x within [min, max] every physics step until released (combat
+  // arenas, boss arenas).
+  virtual void SetBoundryPosition(float min, float max) = 0;
+  virtual void ReleaseBoundryPosition() = 0;
 };
 
 } // namespace duskrun

@@ -214,6 +214,14 @@ void PlayerMotor::setInteracting(bool value) {
   if (controller) controller->oninteracting = value;
 }
 
+void PlayerMotor::SetBoundryPosition(float min, float max) {
+  if (state) state->SetBoundryPosition(min, max);
+}
+
+void PlayerMotor::ReleaseBoundryPosition() {
+  if (state) state->ReleaseBoundryPosition();
+}
+
 void PlayerMotor::InitModel(const ModelSO& model) {
   if (!state) return;
   state->InitState(model);

@@ -174,6 +174,9 @@ public:
   float facing() const override;
   bool interacting() const override;
   void setInteracting(bool value) override;
+  // The arena bounds live with the hero's stats, which keep the clamp subscribed.
+  void SetBoundryPosition(float min, float max) override;
+  void ReleaseBoundryPosition() override;
 
   // The damage contract: the hero is never knocked back and has no hurt reaction.
   void TakenDamage(float damage, int childindex = 0) override;

@@ -46,6 +46,9 @@ void BossRoad::PrepareBoss(Vec2 pos) {
 
 void BossRoad::ReadyBoss() {
   if (resboss && bossobj) resboss->ReadyBossFight();
+  // What the stage lists to go once the fight is readied (a DestroyOnBoss beside the
+  // controller, when the stage has one).
+  stage_.object().sendMessage(kDestroyOnBoss);
 }
 
 void BossRoad::DisplayFightText() {

@@ -8,6 +8,8 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 
+#include <string_view>
+
 namespace duskrun {
 
 class IBossRespawn;
@@ -16,6 +18,9 @@ class StageControl;
 
 class BossRoad {
 public:
+  // The operation of the stage's list of objects to destroy when the fight is readied.
+  static constexpr std::string_view kDestroyOnBoss = "DestroyAll";
+
   explicit BossRoad(StageControl& stage) : stage_(stage) {}
   BossRoad(const BossRoad&) = delete;
   BossRoad& operator=(const BossRoad&) = delete;

@@ -22,6 +22,7 @@
 #include "manager/ModelSO.h"
 #include "save/mPlay.h"
 #include "stage/FloatingJoystick.h"
+#include "stage/IEnemyZone.h"
 #include "stage/PlayerUIController.h"
 
 #include <cmath>
@@ -70,8 +71,11 @@ DUSKRUN_COMPONENT(StageControl) {
       .field("retryexitgroup", &StageControl::captions, &StageCaptions::retryexitgroup)
       .operation("EnableGameOverButton", &StageControl::captions, &StageCaptions::EnableGameOverButton)
       .operation("EvtOptionOperation", &StageControl::EvtOptionOperation)
+      .field("modeid", &StageControl::modeid)
       .field("parallaxbg", &StageControl::parallaxbg)
       .field("enemycombatgroup", &StageControl::enemycombatgroup)
+      .field("enemyrespawngroup", &StageControl::enemyrespawngroup)
+      .field("enemyrespawnslist", &StageControl::enemyrespawnslist)
       .operation("PlayerAttackCount", &StageControl::hud, &StageHud::PlayerAttackCount)
       .operation("Victory", &StageControl::Victory)
       .field("bosspref", &StageControl::bossroad, &BossRoad::bosspref)
@@ -197,9 +201,12 @@ void StageControl::setUpHero() {
 void StageControl::setUpModelsAndPools() {
   GameManager* manager = GameManager::INSTANCE.get();
   const mPlay* run = continuedRun();
-  const int modeid = run ? run->modeid : (manager ? manager->user.modeid : 0);
+  const int mode = run ? run->modeid : (manager ? manager->user.modeid : 0);
   const int stageid = run ? run->stageid : (manager ? manager->user.stageid : 0);
-  pools.SetUpModelsAndPools(modeid != 0, stageid);
+  // Kept, so whatever plays by difficulty later (the enemies' first-attack delays)
+  // reads the same one the models were loaded for.
+  modeid = static_cast<std::uint8_t>(mode);
+  pools.SetUpModelsAndPools(mode != 0, stageid);
 }
 
 void StageControl::RestoreParallax(const std::vector<mParallaxBG>& entries) {
@@ -215,25 +222,14 @@ void StageControl::RestoreParallax(const std::vector<mParallaxBG>& entries) {
   }
 }
 
-void StageControl::RestoreCombatZones(const std::vector<std::uint8_t>& finished) {
-  SceneObject* group = enemycombatgroup.get();
-  if (!group) return;
-  const auto& zones = group->transform().children();
-  for (size_t c = 0; c < finished.size(); ++c) {
-    if (finished[c] != 1) continue;
-    if (c >= zones.size()) {
-      logWarning("stage: the save marks combat zone ", c, " finished, but the stage has ", zones.size());
-      break;
-    }
-    if (auto* box = zones[c]->object().getComponent<BoxCollider>()) box->setEnabled(false);
-  }
-}
-
 void StageControl::onStart() {
   isactive = true;
+  // The map has built the zones by now (it builds after this controller is created).
+  CollectEnemyZones();
   if (GameManager* manager = GameManager::INSTANCE.get()) {
     // A continued run carries on the tally it saved; a fresh one starts from nothing.
     if (continuedRun()) {
+      RestoreEnemyZones(manager->playdata.ERespawn);
       RestoreCombatZones(manager->playdata.ECombat);
       manager->FetchResultScore();
     } else {

@@ -5,6 +5,8 @@
 // end-of-frame events stage objects hook into, the run timer, the interact button,
 // the result tally and victory. Its pools, its HUD, its captions and its boss road
 // are parts it owns; every field and operation keeps its name in the registration.
+// The spawn and combat zones' records (dead slots, fought combats) are kept here for
+// the run's save (StageControlZones.cpp).
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Handle.h"
@@ -16,13 +18,17 @@
 #include "stage/StagePools.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace duskrun {
 
 class CameraControl;
+class IEnemyZone;
 class IHero;
+class Transform;
+struct EnemyRespawnData;
 struct mPlay;
 struct mParallaxBG;
 
@@ -44,9 +50,15 @@ public:
   int kill = 0;
   float currentTime = 0.0f;
   std::string playtime = "00:00:00";
+  // The difficulty the enemy models were loaded for: 0 Normal, anything else Hard.
+  std::uint8_t modeid = 0;
   // Parents of the parallax layers and of the combat zones, restored for a continued run.
   Handle<SceneObject> parallaxbg;
   Handle<SceneObject> enemycombatgroup;
+  // Parent of the spawn zones, and their zone contracts in child order: a zone's place
+  // in this list is its number, the key its enemies report their deaths by.
+  Handle<SceneObject> enemyrespawngroup;
+  std::vector<Handle<IEnemyZone>> enemyrespawnslist;
 
   Event<> OnEvtOtherClick;
   Event<> EvtMainMovement;
@@ -75,10 +87,28 @@ public:
   void RunTimer();
   // Continued run: layer i of `parallaxbg` goes back to saved entry i ...
   void RestoreParallax(const std::vector<mParallaxBG>& entries);
-  // ... and combat zone c whose saved flag is 1 is switched off for good.
+  // ... and combat zone c whose saved flag is 1 is switched off for good ...
   void RestoreCombatZones(const std::vector<std::uint8_t>& finished);
+  // ... and each saved zone record marks its zone's dead slots again.
+  void RestoreEnemyZones(const std::vector<EnemyRespawnData>& records);
+  // The run's save of the zones: the dead slots of every zone with groups (ERespawn)
+  // and each combat zone's finished flag (ECombat), replacing what `run` held.
+  void FillEnemyZoneRecords(mPlay& run) const;
+  // Slot `objindex` of group `tmpindex` of spawn zone `parentindex` has died; keys
+  // outside the zones (-1: placed by no zone) are logged and ignored.
+  void UpdateReportDead(int parentindex, int tmpindex, int objindex);
+  // Lists the zones under `enemyrespawngroup` again, in child order.
+  void CollectEnemyZones();
+  bool isHard() const { return modeid != 0; }
+
+  // One coin dropped at `point` + `offset`: the coin, or null when the coin pool has
+  // none free, or no coin pool is plugged in (the inventory plugs it in).
+  using CoinPool = std::function<SceneObject*(Transform& point, Vec2 offset)>;
+  SceneObject* VCoinPooling(Transform& point, Vec2 offset = {});
+  void setCoinPool(CoinPool pool) { coinpool_ = std::move(pool); }
 
 private:
+  CoinPool coinpool_;
   void setUpHero();
   // Enemy models and pools for the difficulty and stage of this visit's record.
   void setUpModelsAndPools();

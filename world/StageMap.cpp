@@ -12,6 +12,7 @@
 #include "engine/physics/EdgeChainCollider.h"
 #include "engine/physics/PolygonCollider.h"
 #include "engine/render/SpriteRenderer.h"
+#include "stage/StageControl.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +25,7 @@ namespace duskrun {
 DUSKRUN_COMPONENT(StageMap) {
   type.field("map", &StageMap::map)
       .field("pixelsPerUnit", &StageMap::pixelsPerUnit)
+      .field("origin", &StageMap::origin)
       .field("worldmargin", &StageMap::worldmargin);
 }
 
@@ -36,6 +38,17 @@ bool isTerrain(const std::string& cls) {
 std::string textProperty(const TiledProperties& properties, const std::string& key) {
   auto found = properties.find(key);
   return (found != properties.end() && found->second.is_string()) ? found->second.get<std::string>() : std::string();
+}
+
+// A property as a field reads it: a string holding a list or an object ("[2, 4]",
+// for the vector fields Tiled has no type for) is that list or object.
+nlohmann::json fieldValue(const nlohmann::json& value) {
+  if (!value.is_string()) return value;
+  const std::string& text = value.get_ref<const std::string&>();
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos || (text[first] != '[' && text[first] != '{')) return value;
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  return parsed.is_discarded() ? value : parsed;
 }
 
 // The layer an object goes on: its "layer" property, else the layer named as its
@@ -191,13 +204,127 @@ void StageMap::onCreated() {
 
 bool StageMap::build(const TiledMap& source) {
   int order = 0;
+  zoneCounts_.clear();
   for (const TiledLayer& layer : source.layers) {
-    if (layer.kind == TiledLayer::Kind::Tiles) buildTileLayer(source, layer, order++);
-    else if (layer.kind == TiledLayer::Kind::Objects)
-      for (const TiledObject& object : layer.objects) buildObject(source, layer, object);
+    if (layer.kind == TiledLayer::Kind::Tiles) {
+      buildTileLayer(source, layer, order++);
+      continue;
+    }
+    if (layer.kind != TiledLayer::Kind::Objects) continue;
+    const bool zoned = !textProperty(layer.properties, std::string(kParentProperty)).empty();
+    SceneObject* group = zoned ? zoneGroup(source, layer) : nullptr;
+    for (const TiledObject& object : layer.objects) {
+      if (object.type == kSlotClass) continue;
+      if (object.type == kZoneClass) {
+        if (group) buildZone(source, layer, object, *group);
+        else if (!zoned)
+          report(source.file + ": objects." + std::to_string(object.id) + ": an " + std::string(kZoneClass) +
+                 " zone belongs in an object layer whose \"" + std::string(kParentProperty) +
+                 "\" property is enemyrespawngroup or enemycombatgroup");
+        continue;
+      }
+      buildObject(source, layer, object);
+    }
   }
   buildWorldBound(source);
   return true;
+}
+
+SceneObject* StageMap::zoneGroup(const TiledMap& source, const TiledLayer& layer) {
+  const std::string name = textProperty(layer.properties, std::string(kParentProperty));
+  auto* stage = getComponent<StageControl>();
+  Handle<SceneObject>* field = !stage                          ? nullptr
+                               : name == "enemyrespawngroup" ? &stage->enemyrespawngroup
+                               : name == "enemycombatgroup"  ? &stage->enemycombatgroup
+                                                             : nullptr;
+  if (!field) {
+    report(source.file + ": layers." + layer.name + ".parent: " +
+           (stage ? "\"" + name + "\" is neither enemyrespawngroup nor enemycombatgroup"
+                  : std::string("no stage controller beside the map to hold the zones")) +
+           "; its zones are left out");
+    return nullptr;
+  }
+  // A stage that names no group gets one, under the stage, named as the field.
+  if (!*field) *field = object().world().createObject(name, &object());
+  return field->get();
+}
+
+void StageMap::buildZone(const TiledMap& source, const TiledLayer& layer, const TiledObject& zone, SceneObject& group) {
+  const std::string where = source.file + ": objects." + std::to_string(zone.id);
+  if (zone.shape != TiledShape::Rectangle) {
+    report(where + ": an " + std::string(kZoneClass) + " zone is a rectangle");
+    return;
+  }
+  // A zone's number is its place among its group's zones: the key its enemies report
+  // their deaths by and the run's save keeps.
+  auto counted = zoneCounts_.find(&group);
+  if (counted == zoneCounts_.end())
+    counted = zoneCounts_.emplace(&group, static_cast<int>(group.transform().childCount())).first;
+  const int number = counted->second++;
+  if (zone.name != std::to_string(number))
+    report(where + ": zone named \"" + zone.name + "\" is zone " + std::to_string(number) + " of " + group.name() +
+           "; name it \"" + std::to_string(number) + "\" (it is keyed " + std::to_string(number) + ")");
+  const Area area = areaOf(source, zone, pixelsPerUnit);
+  const Vec2 low = area.min + origin, high = area.max + origin;
+
+  nlohmann::json respawn = {{"type", kZoneClass},
+                            {"zonetype", &group == getComponent<StageControl>()->enemycombatgroup.get() ? "Combat" : "Enemy"}};
+  // Slots: the EnemySlot points inside the rectangle, one group per enemy id in the
+  // order the ids first appear.
+  nlohmann::json groups = nlohmann::json::array();
+  for (const TiledObject& slot : layer.objects) {
+    if (slot.type != kSlotClass || slot.shape != TiledShape::Point) continue;
+    const Vec2 at = toWorld(source, slot.position);
+    if (at.x < low.x || at.x > high.x || at.y < low.y || at.y > high.y) continue;
+    const int id = tiledProperty<int>(slot.properties, "id", 0);
+    if (id < 0 || id > 255) {
+      report(source.file + ": objects." + std::to_string(slot.id) + ".id: enemy id " + std::to_string(id) +
+             " cannot be saved (0 to 255); the slot is left out");
+      continue;
+    }
+    const float min = slot.properties.count("min") ? tiledProperty<float>(slot.properties, "min", 0.0f) + origin.x : low.x;
+    const float max = slot.properties.count("max") ? tiledProperty<float>(slot.properties, "max", 0.0f) + origin.x : high.x;
+    nlohmann::json* into = nullptr;
+    for (auto& existing : groups)
+      if (existing["id"] == id) into = &existing;
+    if (!into) {
+      groups.push_back({{"id", id}, {"startpos", nlohmann::json::array()}, {"min", nlohmann::json::array()},
+                        {"max", nlohmann::json::array()}});
+      into = &groups.back();
+    }
+    (*into)["startpos"].push_back({at.x, at.y});
+    (*into)["min"].push_back(min);
+    (*into)["max"].push_back(max);
+  }
+  respawn["tmp"] = std::move(groups);
+  // "EnemyRespawn.field" and deeper ("EnemyRespawn.resetcamcombat.size") override it.
+  const std::string prefix = std::string(kZoneClass) + ".";
+  for (const auto& [key, value] : zone.properties) {
+    if (!key.starts_with(prefix)) {
+      report(where + ": properties." + key + ": a zone takes \"" + prefix + "field\" properties only");
+      continue;
+    }
+    nlohmann::json* field = &respawn;
+    std::string path = key.substr(prefix.size());
+    for (size_t dot = path.find('.'); dot != std::string::npos; dot = path.find('.')) {
+      field = &(*field)[path.substr(0, dot)];
+      path = path.substr(dot + 1);
+    }
+    (*field)[path] = fieldValue(value);
+  }
+  if (respawn["zonetype"] == "Boss" && (respawn["tmp"].empty() || respawn["tmp"][0]["startpos"].empty()))
+    report(where + ": a boss zone needs an " + std::string(kSlotClass) + " point inside it, where the boss comes out");
+
+  const nlohmann::json node = {{"name", std::to_string(number)},
+                               {"layer", "Trigger"},
+                               {"components",
+                                {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {high.x - low.x, high.y - low.y}}},
+                                 respawn}}};
+  InstantiateOptions options;
+  options.position = (low + high) * 0.5f;
+  options.parent = &group;
+  options.errors = &errors;
+  instantiateNode(object().world(), node, source.file, options);
 }
 
 void StageMap::buildWorldBound(const TiledMap& source) {
@@ -208,7 +335,7 @@ void StageMap::buildWorldBound(const TiledMap& source) {
   bound->setTag("WorldBound");
   const int trigger = Layers::index("Trigger");
   bound->setLayer(trigger >= 0 ? trigger : 0);
-  bound->transform().setPosition({width * 0.5f, -std::max(worldmargin, 0.0f) - kDepth * 0.5f});
+  bound->transform().setPosition(origin + Vec2{width * 0.5f, -std::max(worldmargin, 0.0f) - kDepth * 0.5f});
   auto* box = bound->addComponent<BoxCollider>();
   box->setSize({width * 3.0f, kDepth});
   box->setTrigger(true);
@@ -234,6 +361,7 @@ bool StageMap::closesItsPit(const TiledMap& source, const TiledObject& zone, con
 
 void StageMap::buildTileLayer(const TiledMap& source, const TiledLayer& layer, int order) {
   SceneObject* group = object().world().createObject(layer.name, &object());
+  group->transform().setPosition(origin);
   group->setActive(layer.visible || !textProperty(layer.properties, "collision").empty());
   const float tileW = static_cast<float>(source.tileWidth) / pixelsPerUnit;
   const float tileH = static_cast<float>(source.tileHeight) / pixelsPerUnit;
@@ -322,8 +450,7 @@ void StageMap::buildShape(const TiledMap& source, const TiledObject& shape) {
     // Tile objects stand on their bottom edge; rectangles hang from their top.
     const Vec2 topLeft = shape.shape == TiledShape::Tile ? Vec2{shape.position.x, shape.position.y - shape.size.y}
                                                           : shape.position;
-    zone->transform().setPosition(source.toWorld({topLeft.x + shape.size.x * 0.5f, topLeft.y + shape.size.y * 0.5f},
-                                                 pixelsPerUnit));
+    zone->transform().setPosition(toWorld(source, {topLeft.x + shape.size.x * 0.5f, topLeft.y + shape.size.y * 0.5f}));
     if (shape.type == "OneWayPlatform") {
       // Only the top surface, one-sided: the hero jumps up through it and lands on it.
       auto* chain = zone->addComponent<EdgeChainCollider>();
@@ -337,8 +464,8 @@ void StageMap::buildShape(const TiledMap& source, const TiledObject& shape) {
     break;
   }
   case TiledShape::Ellipse: {
-    zone->transform().setPosition(source.toWorld({shape.position.x + shape.size.x * 0.5f,
-                                                  shape.position.y + shape.size.y * 0.5f}, pixelsPerUnit));
+    zone->transform().setPosition(
+        toWorld(source, {shape.position.x + shape.size.x * 0.5f, shape.position.y + shape.size.y * 0.5f}));
     auto* circle = zone->addComponent<CircleCollider>();
     circle->setRadius(size.x * 0.5f);
     collider = circle;
@@ -346,7 +473,7 @@ void StageMap::buildShape(const TiledMap& source, const TiledObject& shape) {
   }
   case TiledShape::Polygon:
   case TiledShape::Polyline: {
-    zone->transform().setPosition(source.toWorld(shape.position, pixelsPerUnit));
+    zone->transform().setPosition(toWorld(source, shape.position));
     std::vector<Vec2> points;
     for (const Vec2& p : shape.points) points.push_back({p.x / pixelsPerUnit, -p.y / pixelsPerUnit});
     if (shape.shape == TiledShape::Polygon && !terrain) {
@@ -362,7 +489,7 @@ void StageMap::buildShape(const TiledMap& source, const TiledObject& shape) {
     break;
   }
   case TiledShape::Point:
-    zone->transform().setPosition(source.toWorld(shape.position, pixelsPerUnit));
+    zone->transform().setPosition(toWorld(source, shape.position));
     report(where + ": shape: a point has no area; give \"" + shape.type + "\" a rectangle");
     return;
   }
@@ -385,7 +512,7 @@ void StageMap::placeTemplate(const TiledMap& source, const TiledObject& placed, 
       report(where + ": properties." + key + ": expected \"Type.field\" or \"child:Type.field\"");
       continue;
     }
-    overrides[key.substr(0, dot)][key.substr(dot + 1)] = value;
+    overrides[key.substr(0, dot)][key.substr(dot + 1)] = fieldValue(value);
   }
   Vec2 anchor = placed.position;
   if (placed.shape == TiledShape::Rectangle || placed.shape == TiledShape::Ellipse)
@@ -393,7 +520,7 @@ void StageMap::placeTemplate(const TiledMap& source, const TiledObject& placed, 
   else if (placed.shape == TiledShape::Tile)
     anchor = {placed.position.x + placed.size.x * 0.5f, placed.position.y};
   InstantiateOptions options;
-  options.position = source.toWorld(anchor, pixelsPerUnit);
+  options.position = toWorld(source, anchor);
   options.parent = &object();
   options.overrides = &overrides;
   // The template's own reports are logged where they arise; they are kept here too.

@@ -10,10 +10,19 @@
 //   the world bound  a "WorldBound" trigger under the whole map
 //   template objects a "template" property places that template; properties named
 //                    "Type.field" or "child/path:Type.field" override its fields
+//   enemy zones      in an object layer whose "parent" names the stage's
+//                    enemyrespawngroup or enemycombatgroup: rectangles of class
+//                    EnemyRespawn become spawn, boss or combat zones of that group,
+//                    the EnemySlot points inside each its slots
+//
+// The map's bottom-left corner lies at `origin` in the world, so a stage may reach
+// below y 0 or left of x 0.
 #include "engine/assets/TiledMap.h"
 #include "engine/core/Component.h"
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duskrun {
@@ -23,6 +32,8 @@ public:
   // Resource path of the map file, with its extension ("Stage/sandbox.tmj").
   std::string map;
   float pixelsPerUnit = 16.0f;
+  // Where the map's bottom-left corner lies in the world.
+  Vec2 origin{};
   // How far below the map's bottom edge the world ends: there a "WorldBound" trigger,
   // reaching a map's width beyond each side, catches whatever left the world.
   float worldmargin = 6.0f;
@@ -37,8 +48,20 @@ public:
   // corner once, in cell units: what a solid tile layer collides with.
   static std::vector<std::vector<Vec2>> outlineCells(const std::vector<bool>& filled, int width, int height);
 
+  // Classes of the objects that make enemy zones and their slots, and the layer
+  // property naming the group they go under.
+  static constexpr std::string_view kZoneClass = "EnemyRespawn";
+  static constexpr std::string_view kSlotClass = "EnemySlot";
+  static constexpr std::string_view kParentProperty = "parent";
+
 private:
+  // Map pixels to the world, with the map's origin.
+  Vec2 toWorld(const TiledMap& source, Vec2 pixels) const { return source.toWorld(pixels, pixelsPerUnit) + origin; }
   void report(std::string error);
+  // The group a layer's zones go under ("parent"), made when the stage has none; null
+  // (and reported) for a name the stage does not know.
+  SceneObject* zoneGroup(const TiledMap& source, const TiledLayer& layer);
+  void buildZone(const TiledMap& source, const TiledLayer& layer, const TiledObject& zone, SceneObject& group);
   void buildTileLayer(const TiledMap& source, const TiledLayer& layer, int order);
   void buildObject(const TiledMap& source, const TiledLayer& layer, const TiledObject& object);
   void buildShape(const TiledMap& source, const TiledObject& object);
@@ -46,6 +69,8 @@ private:
   void buildWorldBound(const TiledMap& source);
   // A dead zone whose ends no terrain meets lets a hero fall past it, out of the world.
   bool closesItsPit(const TiledMap& source, const TiledObject& zone, const std::string& where);
+  // Zones placed so far under each group, for their numbers.
+  std::map<SceneObject*, int> zoneCounts_;
 };
 
 } // namespace duskrun

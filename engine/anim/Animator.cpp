@@ -176,6 +176,13 @@ AnimatorStateInfo Animator::currentState() const {
   return info(current_);
 }
 
+const std::string& Animator::currentStateTag() const {
+  static const std::string kNone;
+  const_cast<Animator*>(this)->ensureStarted();
+  if (!controller_ || current_.state < 0) return kNone;
+  return def(current_.state).tag;
+}
+
 AnimatorStateInfo Animator::nextState() const { return isInTransition() ? info(next_) : AnimatorStateInfo{}; }
 
 void Animator::enter(Playing& p, int state, double normalizedTime) {

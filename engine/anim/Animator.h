@@ -53,6 +53,9 @@ public:
 
   // --- states ----------------------------------------------------------------------------
   AnimatorStateInfo currentState() const;
+  // The current state's tag alone, without copying the state's description (what a
+  // crowd reads every step).
+  const std::string& currentStateTag() const;
   // The state a running cross-fade leads to (index -1 when none runs).
   AnimatorStateInfo nextState() const;
   bool isInTransition() const { return transitionIndex_ >= 0; }

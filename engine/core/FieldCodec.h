@@ -149,6 +149,27 @@ template <typename T> struct FieldCodec<std::vector<T>> {
   }
 };
 
+// Flags lists ("isDead": [false, true]); the standard packs them, so each is read
+// through a plain bool.
+template <> struct FieldCodec<std::vector<bool>> {
+  static Json write(const std::vector<bool>& v) {
+    Json out = Json::array();
+    for (bool item : v) out.push_back(item);
+    return out;
+  }
+  static void read(std::vector<bool>& v, const Json& j, FieldContext& c) {
+    if (!j.is_array()) return detail::fieldError(c, "expected a list, got " + detail::typeName(j));
+    v.assign(j.size(), false);
+    for (size_t i = 0; i < j.size(); ++i) {
+      pushIndex(c, i);
+      bool item = false;
+      FieldCodec<bool>::read(item, j[i], c);
+      v[i] = item;
+      popIndex(c);
+    }
+  }
+};
+
 template <typename T, size_t N> struct FieldCodec<std::array<T, N>> {
   static Json write(const std::array<T, N>& v) {
     Json out = Json::array();

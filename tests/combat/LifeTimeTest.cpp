@@ -122,6 +122,8 @@ public:
   void InitModel(const ModelSO&) override {}
   bool interacting() const override { return false; }
   void setInteracting(bool) override {}
+  void SetBoundryPosition(float, float) override {}
+  void ReleaseBoundryPosition() override {}
   void TakenDamage(float, int) override {}
   void Knock(Vec2, float) override {}
   void AwakeFromKnock() override {}
