@@ -38,7 +38,7 @@ protected:
     AppOptions options;
     options.headless = true;
     options.dataDir = data_.string();
-    options.contentDir = DUSKRUN_TEST_CONTENT;
+    options.contentDir = contentDir_.empty() ? std::string(DUSKRUN_TEST_CONTENT) : contentDir_;
     options.scene = "Stage";
     options.all["stage-path"] = path;
     options.all["hero"] = std::to_string(hero);
@@ -110,6 +110,9 @@ protected:
   bool grounded() { return motor()->isground(); }
 
   LogCapture log_;
+  // The content folder the game reads; the game's own unless a test gives another
+  // (one that lays its fixtures over the game's, say).
+  std::string contentDir_;
 
 private:
   std::filesystem::path data_;
