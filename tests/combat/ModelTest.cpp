@@ -51,6 +51,33 @@ TEST_F(Models, EveryStageAndDifficultyHasItsModels) {
   EXPECT_FALSE(log.contains("error")) << log.text();
 }
 
+// Hard is Normal at fixed ratios, for every common enemy, so a new model cannot be
+// left easier, or wildly harder, on Hard: hit points 1.6 times, damage 1.4 times,
+// the chase 1.15 times as fast, pauses after attacks 0.8 times as long.
+TEST_F(Models, EveryCommonEnemyHasBothDifficultiesAtTheSameRatios) {
+  std::map<int, std::shared_ptr<const EnemySO>> normal, hard;
+  EnemyModelLoader::loadEnemyModels(false, normal);
+  EnemyModelLoader::loadEnemyModels(true, hard);
+  ASSERT_EQ(normal.size(), hard.size());
+  for (int id : {0, 1, 2, 3, 4}) EXPECT_TRUE(normal.count(id)) << "model " << id;
+  for (const auto& [id, n] : normal) {
+    SCOPED_TRACE(n->model_name);
+    ASSERT_TRUE(hard.count(id));
+    const EnemySO& h = *hard.at(id);
+    EXPECT_EQ(h.model_name, n->model_name);
+    // Hit points may be rounded to whole ones.
+    EXPECT_NEAR(h.hp, n->hp * 1.6f, 0.5f);
+    EXPECT_NEAR(h.damage, n->damage * 1.4f, 0.01f);
+    EXPECT_NEAR(h.chasespeed, n->chasespeed * 1.15f, 0.01f);
+    EXPECT_FLOAT_EQ(h.walkspeed, n->walkspeed);
+    ASSERT_EQ(h.atkdelay.size(), n->atkdelay.size());
+    for (size_t i = 0; i < h.atkdelay.size(); ++i) EXPECT_NEAR(h.atkdelay[i], n->atkdelay[i] * 0.8f, 0.01f) << i;
+    EXPECT_GE(h.coinamount, n->coinamount + 1) << "at least a coin more";
+    EXPECT_EQ(h.atkno, n->atkno);
+    EXPECT_EQ(h.wanderdelay, n->wanderdelay);
+  }
+}
+
 TEST_F(Models, AMissingBossModelIsLoggedAndGivesNothing) {
   EXPECT_EQ(EnemyModelLoader::loadBossModel(false, 9), nullptr);
   EXPECT_TRUE(log.contains("SO/BossModel/Normal/9")) << log.text();

@@ -117,7 +117,7 @@ TEST_F(Pools, AreFilledOnceInactiveAtTheControllerAndCountedByTheirAmounts) {
   EXPECT_EQ(activeIn(stage->pools.eobj_pooling) + activeIn(stage->pools.trapobj_pooling) + activeIn(stage->pools.enemypoolings), 0);
   for (const PooledObject& e : stage->pools.eobj_pooling)
     EXPECT_EQ(e.object->transform().position(), (Vec2{100, 100}));
-  EXPECT_EQ(stage->pools.EnemyModelDatabase.size(), 3u);
+  EXPECT_EQ(stage->pools.EnemyModelDatabase.size(), 5u) << "wanderer, bat, drone, stander, ninja";
   ASSERT_TRUE(stage->pools.bossSO);
   EXPECT_EQ(stage->pools.bossSO->model_name, "Spiderus");
 }
