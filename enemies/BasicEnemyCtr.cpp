@@ -234,8 +234,12 @@ void BasicEnemyCtr::BoundryPosition() {
   const EnemyState* stats = state.get();
   if (!stats) return;
   Vec2 at = transform().position();
-  const float clamped = std::clamp(at.x, stats->minX + 1.0f, std::max(stats->minX + 1.0f, stats->maxX - 1.0f));
+  const float low = stats->minX + 1.0f, high = std::max(low, stats->maxX - 1.0f);
+  const float clamped = std::clamp(at.x, low, high);
   if (clamped == at.x) return;
+  // Held a unit inside its zone, it never leaves it, so its patrol would never turn it
+  // at the edge: the edge turns it, rather than leaving it walking on the spot.
+  if ((clamped == low && dir < 0) || (clamped == high && dir > 0)) dir = -dir;
   at.x = clamped;
   transform().setPosition(at);
 }

@@ -160,6 +160,18 @@ TEST_F(OnFoot, TheZoneClampKeepsItAUnitInsideItsZone) {
   }
 }
 
+// Held inside its zone it never leaves it, so the patrol's own turn at the edge never
+// comes: the held edge turns it instead of leaving it walking on the spot.
+TEST_F(OnFoot, AnEnemyKeptInItsZoneTurnsAtTheEdgeInsteadOfWalkingOnTheSpot) {
+  BasicEnemyCtr* enemy = spawn(kWanderer, {15.0f, 2.0f}, 10.0f, 20.0f, 1);
+  ASSERT_TRUE(enemy);
+  enemy->SubscribeBoundryPosition();
+  ASSERT_TRUE(until([&] { return enemy->dir == -1; }, 6.0)) << "turned at the right edge";
+  EXPECT_LE(x(*enemy), 19.0f + 1e-3f);
+  ASSERT_TRUE(until([&] { return enemy->dir == 1; }, 10.0)) << "and again at the left";
+  EXPECT_GE(x(*enemy), 11.0f - 1e-3f);
+}
+
 // When it is let loose at frame 0, the first blow follows its 1 s start and the
 // first-attack delay; each later one its last pause, and no delay again.
 class FirstAttack : public EnemyFixture, public ::testing::WithParamInterface<bool> {};

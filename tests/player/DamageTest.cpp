@@ -185,7 +185,7 @@ TEST_F(Damage, AHeroWhoLeavesTheWorldDiesInsteadOfFallingForEver) {
   const struct {
     const char* where;
     Vec2 at;
-  } cases[] = {{"under the floor", {60.0f, -3.0f}}, {"past the left edge", {-3.0f, 6.0f}},
+  } cases[] = {{"under the floor", {60.0f, -3.0f}}, {"past the left edge", {-79.0f, 6.0f}},
                {"past the right edge", {124.0f, 6.0f}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);

@@ -164,10 +164,14 @@ TEST_F(Dummies, TheSwingIsAPooledEnemyHitBoxThatHurtsTheHeroAndGoesBack) {
 
   // Swings faster than the pool gives copies back land nowhere, as an enemy's would.
   placeHero({dummy->transform().position().x - 30.0f, 3.2f});
-  const size_t copies = StageControl::INSTANCE->pools.eobj_pooling.size();
+  const auto& pool = StageControl::INSTANCE->pools.eobj_pooling;
+  const size_t pooled = pool.size();
+  // The stage's enemy pool holds the enemies' blows too; only the swing's own copies count.
+  size_t copies = 0;
+  for (const PooledObject& e : pool) copies += e.attribute && e.attribute->getID() == dummy->strike.id;
   for (size_t i = 0; i <= copies; ++i) dummy->StrikeBack();
   EXPECT_EQ(activeSwings(), static_cast<int>(copies));
-  EXPECT_EQ(StageControl::INSTANCE->pools.eobj_pooling.size(), copies) << "nothing made in play";
+  EXPECT_EQ(pool.size(), pooled) << "nothing made in play";
   seconds(0.3);
   EXPECT_EQ(activeSwings(), 0) << "missed swings end their short life";
 }
