@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Retakes the README's pictures: docs/sandbox.png, docs/combat.png, docs/gameover.png.
-# Run from the repository root after building; each picture plays the sandbox headless
-# from an input script here, the last two continuing a saved run placed by the dummies.
+# Retakes the README's pictures: docs/sandbox.png, docs/combat.png, docs/gameover.png,
+# docs/enemies.png. Run from the repository root after building; each picture plays a
+# stage headless from an input script here: the sandbox, continuing saved runs placed by
+# the dummies for the next two, and stage 0 from a run saved at its arena for the last.
 set -euo pipefail
 game=build/duskrun
 save=build/tools/duskrun-save/duskrun-save
@@ -19,3 +20,6 @@ for shot in combat:95 gameover:300; do
   "$game" --headless --continue --stage-path Stage/sandbox \
     --input "$shots/$name-input.json" --screenshot "docs/$name.png@$frame"
 done
+
+"$save" encode "$shots/enemies-save.json"
+"$game" --headless --continue --stage 0 --input "$shots/enemies-input.json" --screenshot docs/enemies.png@905

@@ -120,8 +120,19 @@ TEST_F(ShippedArt, NoHeroIsDrawnInTheBackgroundsMainColours) {
   }
 }
 
+// Enemies read against the dusk but never outshine the hero.
+TEST_F(ShippedArt, EnemiesStandOutFromTheBackgroundAndStayDarkerThanTheHeroes) {
+  const ArtFigures& enemies = sheet("enemies").sheet;
+  // The sky is the backdrop they are outlined against; the layers they stand in front of count.
+  for (const auto& [layer, figures] : sheet("background").frames) {
+    if (layer == "background/sky") continue;
+    EXPECT_GE(enemies.lightness, figures.lightness + kHeroOverBackground) << layer;
+  }
+  for (const char* hero : {"hero0", "hero1"}) EXPECT_LT(enemies.lightness, sheet(hero).sheet.lightness) << hero;
+}
+
 TEST_F(ShippedArt, EveryCharacterSheetIsFullyOutlined) {
-  for (const char* name : {"hero0", "hero1", "props"})
+  for (const char* name : {"hero0", "hero1", "props", "enemies"})
     EXPECT_DOUBLE_EQ(sheet(name).sheet.outlineCoverage, 1.0) << name;
 }
 
