@@ -152,6 +152,16 @@ TEST_F(Attacks, TheFirstFrameCopiesTheModelOfItsIdAndAMissingOneKeepsTheTemplate
   EXPECT_FLOAT_EQ(stats(*enemy).hp, 12.0f);
 }
 
+TEST_F(Attacks, AGroundProbeWithoutAnAnimationMachineIsReportedAtLoad) {
+  SceneObject* bare = engine().world().createObject("Bare");
+  bare->setActive(false);
+  auto* enemy = bare->addComponent<BasicEnemyCtr>();
+  enemy->groundcheck = true;
+  log_.clear();
+  bare->setActive(true);
+  EXPECT_TRUE(log_.contains("groundcheck needs an animation machine")) << log_.text();
+}
+
 // Content slips: an attack, a curve or a list that is not there.
 TEST_F(Attacks, WhatIsNotThereDoesNothingAndIsSaidOnce) {
   BasicEnemyCtr* enemy = still(1);

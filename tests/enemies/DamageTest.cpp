@@ -136,6 +136,15 @@ TEST_F(Struck, DeathDropsItsCoinsCountsTheKillAndFadesItBackIntoThePool) {
   EXPECT_FLOAT_EQ(enemy->spr->alpha(), 1.0f) << "back in the pool opaque, for its next life";
 }
 
+TEST_F(Struck, AnEnemyWithoutCoinsDropsNone) {
+  BasicEnemyCtr* enemy = standing();
+  ASSERT_TRUE(enemy);
+  stats(*enemy).coinamount = 0;
+  freeCoins = 5;
+  kill(*enemy);
+  EXPECT_TRUE(dropsAt.empty());
+}
+
 TEST_F(Struck, EveryDeathCountsAKillWithOrWithoutAnExplosionToShow) {
   for (bool explosion : {true, false}) {
     BasicEnemyCtr* enemy = standing();

@@ -187,6 +187,8 @@ TEST_P(FirstAttack, ComesAfterTheDelayOfTheDifficultyAndLaterOnesAfterThePauseAl
   const double slack = 3 * kFrame;
   float shortest = 10.0f, longest = 0.0f;
   for (int round = 0; round < 12; ++round) {
+    // A new seed every third round: the delays are the random source's, run to run.
+    if (round % 3 == 0) engine().random().setSeed(static_cast<std::uint64_t>(17 + round));
     // The hero takes every blow and must live through them all.
     state().setHp(state().maxhp);
     BasicEnemyCtr* enemy = spawn(kWanderer, {12.0f, 2.0f}, 4.0f, 26.0f, 1);
@@ -215,6 +217,39 @@ TEST_P(FirstAttack, ComesAfterTheDelayOfTheDifficultyAndLaterOnesAfterThePauseAl
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, FirstAttack, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Hard" : "Normal"); });
+
+// A runner that has just left its zone stops, and on one time in two (a draw of {0, 1})
+// turns back to it and jumps there, forward; between two exits it runs through.
+TEST_F(OnFoot, ARunnerLeavingItsZoneJumpsBackToItAboutHalfTheTime) {
+  // Far enough from the hero that it never sees it, even looking back from past its zone.
+  BasicEnemyCtr* ninja = spawn(kNinja, {20.0f, 2.0f}, 18.0f, 22.0f, 1);
+  ASSERT_TRUE(ninja);
+  int exits = 0, jumps = 0;
+  bool out = false;
+  for (int f = 0; f < static_cast<int>(40.0 / kFrame) && exits < 12; ++f) {
+    frames(1);
+    if (ninja->outofzone && ninja->arrivelimit && !out) {
+      out = true;
+      ++exits;
+      const bool toward = (x(*ninja) < 18.0f && ninja->dir == 1) || (x(*ninja) > 22.0f && ninja->dir == -1);
+      // Up in the air within a few steps when it jumped.
+      bool rose = false;
+      for (int i = 0; i < 6 && !rose; ++i) {
+        step();
+        rose = ninja->rb->velocity().y > 1.0f;
+      }
+      if (rose) {
+        ++jumps;
+        EXPECT_TRUE(toward) << "it jumps facing its zone";
+      }
+      EXPECT_FALSE(ninja->isrunthrough) << "stopped out here, it may strike";
+    }
+    if (!ninja->outofzone) out = false;
+  }
+  ASSERT_GE(exits, 8);
+  EXPECT_GT(jumps, 0);
+  EXPECT_LT(jumps, exits);
+}
 
 } // namespace
 } // namespace duskrun::test

@@ -4,6 +4,7 @@
 #include "EnemyFixture.h"
 
 #include "camera/CameraControl.h"
+#include "enemies/DestroyOnBoss.h"
 #include "save/EnemyRespawnData.h"
 #include "save/mPlay.h"
 
@@ -237,6 +238,24 @@ TEST_F(Combat, AnArenaWithNothingToSendIsOverAtOnce) {
   EXPECT_NEAR(position().x, 60.0f, 0.1f) << "the hero is not shut in with nobody";
 }
 
+TEST_F(Combat, AnArenaWithNoCameraToGoBackToOnlyEndsTheLock) {
+  EnemyRespawn* arena = combatZone(0);
+  ASSERT_TRUE(arena);
+  arena->resetcamcombat = {};
+  for (BasicEnemyCtr* e : enemies(false))
+    if (e->GetID() == kWanderer) e->SetParentKey(5, 0, 0);
+  CameraControl& camera = *stage().cameracontrol;
+  camera.lockcamera = true;
+  const float size = camera.cam_size;
+  log_.clear();
+  // In the arena, clear of its camera-change box.
+  placeHero({79.0f, 2.0f}, 0.1);
+  EXPECT_EQ(arena->iscombat, 1);
+  EXPECT_FALSE(camera.lockcamera);
+  EXPECT_FLOAT_EQ(camera.cam_size, size) << "never a view of no size";
+  EXPECT_TRUE(log_.contains("no camera to go back to")) << log_.text();
+}
+
 TEST_F(Combat, AFinishedCombatOfTheSaveNeverStarts) {
   stage().RestoreCombatZones({1});
   EnemyRespawn* arena = combatZone(0);
@@ -249,6 +268,19 @@ TEST_F(Combat, AFinishedCombatOfTheSaveNeverStarts) {
 }
 
 // ---- boss --------------------------------------------------------------------------
+
+TEST_F(Zones, ReadyingTheFightClearsWhatTheStageListsForIt) {
+  World& world = engine().world();
+  SceneObject* wall = world.createObject("Wall");
+  SceneObject* prop = world.createObject("Prop");
+  Handle<SceneObject> keptWall = wall->handle(), keptProp = prop->handle();
+  auto* list = stage().object().addComponent<DestroyOnBoss>();
+  list->destroylist = {wall->handle(), prop->handle(), Handle<SceneObject>{}};
+  stage().bossroad.ReadyBoss();
+  frames(1);
+  EXPECT_FALSE(keptWall);
+  EXPECT_FALSE(keptProp);
+}
 
 TEST_F(Zones, ABossZoneMetBeforeTheBossWaitsForItThenBringsItOut) {
   // A boss zone of its own, with its slot, in the open ground.
