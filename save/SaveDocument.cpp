@@ -335,6 +335,9 @@ public:
   void document(Data& data) {
     read(data, Where{});
     in_.finish();
+    // "{}" or a document of other things entirely is no save, however well formed;
+    // taking it for one would let it replace the good backup.
+    if (records_ == 0) fail(Where{}, "holds none of the save's records (User, Setting, Characters, StageUnlock, Play)");
   }
 
 private:
@@ -425,6 +428,8 @@ private:
       fields(record, [&](std::string_view name, auto& value) {
         if (known || name != key_) return;
         known = true;
+        if constexpr (std::is_same_v<R, Data>)
+          if (in_.peek() != Kind::Null) ++records_;
         member(value, Where{&where, name});
       });
       // Members with other names are ignored.
@@ -452,6 +457,8 @@ private:
   }
 
   JsonCursor in_;
+  // Members of the root that hold a record (not null).
+  int records_ = 0;
   // Only the member being matched needs its name, so one buffer serves every depth.
   std::string key_;
 };

@@ -3,6 +3,7 @@
 // name in declaration order and nothing else.
 #include "save/Data.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@ namespace duskrun {
 
 class SaveDocument {
 public:
+  // How deep the save's own records nest: Data, Play, ERespawn, a zone, its tmp list,
+  // a template, its isdead list. Members of other names may hold anything, but a
+  // document much deeper than this is no save.
+  static constexpr std::size_t maxDepth = 7;
+
   // Numbers are written so that they read back to the same value. What JSON cannot
   // hold is written as the nearest thing it can, with a warning: NaN as 0, an
   // infinity as the largest finite value of its type, text that is not UTF-8 with

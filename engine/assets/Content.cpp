@@ -1,5 +1,6 @@
 #include "engine/assets/Content.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -88,6 +89,12 @@ std::shared_ptr<const nlohmann::json> Content::loadJson(std::string_view resourc
   }
   std::stringstream text;
   text << in.rdbuf();
+  // Copying or walking a parsed document recurses; a hostile file must not get that far.
+  if (const size_t depth = jsonNestingDepth(text.view()); depth > kMaxContentNesting) {
+    report(name + ".json", "(document)",
+           "nested deeper than " + std::to_string(kMaxContentNesting) + " levels (" + std::to_string(depth) + ")");
+    return nullptr;
+  }
   try {
     auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
     json_.emplace(name, doc);

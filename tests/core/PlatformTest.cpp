@@ -100,6 +100,25 @@ TEST(FileIO, AtomicWriteReplacesWholeOrNotAtAll) {
   EXPECT_FALSE(log.text().empty());
 }
 
+TEST(FileIO, ALinkPlantedBesideTheTargetIsNeverWrittenThrough) {
+  TempDataFolder data;
+  const auto victim = data.path() / "victim";
+  ASSERT_TRUE(writeFileAtomic(victim, "precious"));
+  Prefs::reload();
+  for (const auto& target : {data.path() / "file.txt", Prefs::file()}) {
+    SCOPED_TRACE(target.string());
+    std::filesystem::create_symlink(victim, target.string() + ".tmp");
+    if (target == Prefs::file()) Prefs::setInt("loadstage", 1);
+    else ASSERT_TRUE(writeFileAtomic(target, "new"));
+    EXPECT_EQ(*readFile(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+  }
+  EXPECT_EQ(*readFile(data.path() / "file.txt"), "new");
+  Prefs::reload();
+  EXPECT_EQ(Prefs::getInt("loadstage"), 1);
+  Prefs::reload();
+}
+
 TEST(Random, RangesKeepTheirBoundsAndSeedsRepeat) {
   Random random(42);
   std::set<int> seen;
