@@ -70,12 +70,13 @@ std::string listed(const std::vector<int>& ids) {
 
 // Checks an id option against what the content holds; false with the reason.
 bool knownId(const AppOptions& options, const char* name, const std::vector<int>& ids, const char* what,
-             std::string& error) {
+             std::string& error, const char* whenNone = "") {
   const auto it = options.all.find(name);
   if (it == options.all.end()) return true;
   int id = 0;
   if (parseNumber(it->second, id) && std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
-  error = std::string("--") + name + " needs " + what + " of the content (" + listed(ids) + "), not \"" + it->second + "\"";
+  error = std::string("--") + name + " needs " + what + " of the content (" + listed(ids) + (ids.empty() ? whenNone : "") +
+          "), not \"" + it->second + "\"";
   return false;
 }
 
@@ -205,7 +206,7 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
   const std::filesystem::path content = options.contentDir.empty() ? Content::instance().root()
                                                                    : std::filesystem::path(options.contentDir);
   if (!knownId(options, "hero", idsIn(content / "SO" / "PlayerModel"), "a hero", error) ||
-      !knownId(options, "stage", idsIn(content / "Stage"), "a stage", error) ||
+      !knownId(options, "stage", idsIn(content / "Stage"), "a stage", error, "; --stage-path opens a stage by its template") ||
       !oneOf(options, "difficulty", {"0", "1", "Normal", "normal", "Hard", "hard"}, "0 (Normal) or 1 (Hard)", error) ||
       !oneOf(options, "control-type", {"0", "1"}, "0 (touch layout) or 1 (gamepad or keyboard)", error))
     return std::nullopt;

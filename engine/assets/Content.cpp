@@ -155,17 +155,18 @@ std::shared_ptr<const Template> Content::loadTemplate(std::string_view resourceP
   auto json = loadJson(resourcePath);
   if (!json) return nullptr;
   const std::string name(resourcePath);
-  if (!json->is_object() || json->value("type", "") != "Template") {
+  const auto type = json->is_object() ? json->find("type") : json->end();
+  if (!json->is_object() || type == json->end() || *type != "Template") {
     report(name + ".json", "type", "a template must say \"type\": \"Template\"");
     return nullptr;
   }
-  if (!json->contains("root") || !(*json)["root"].is_object()) {
+  if (!json->contains("root") || !json->at("root").is_object()) {
     report(name + ".json", "root", "a template needs a root object");
     return nullptr;
   }
   auto t = std::make_shared<Template>();
   t->resourcePath = name;
-  t->root = (*json)["root"];
+  t->root = json->at("root");
   templates_.emplace(name, t);
   return t;
 }

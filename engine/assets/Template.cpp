@@ -157,7 +157,10 @@ SceneObject* buildNode(Build& build, const nlohmann::json& node, SceneObject* pa
     if (std::find(known.begin(), known.end(), key) == known.end())
       report(build, file, where + key, "unknown member of an object node");
 
-  SceneObject* object = build.world.createObject(node.value("name", std::string("Object")), parent);
+  // A name that is no string is reported with the other members below.
+  const auto name = node.find("name");
+  SceneObject* object =
+      build.world.createObject(name != node.end() && name->is_string() ? name->get<std::string>() : "Object", parent);
   if (!treeRoot) treeRoot = object;
   applyObjectMembers(build, *object, node, file, where);
 

@@ -4,6 +4,7 @@
 #include "engine/platform/FileIO.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <utility>
@@ -42,11 +43,27 @@ struct Reader {
   }
   float number(const nlohmann::json& j, const char* key, const std::string& where, float fallback) {
     if (!j.contains(key)) return fallback;
-    if (!j[key].is_number()) {
-      fail(where + key, "expected a number");
+    float value = fallback;
+    if (!coordinate(j[key], value)) fail(where + key, "expected a number from " + bounds());
+    return value;
+  }
+  // Map pixels far past any map's size would only overflow the sums that place things.
+  static bool coordinate(const nlohmann::json& j, float& out) {
+    if (!j.is_number() || !(std::fabs(j.get<double>()) <= kMaxCoordinate)) return false;
+    out = j.get<float>();
+    return true;
+  }
+  static std::string bounds() {
+    const std::string limit = std::to_string(static_cast<long long>(kMaxCoordinate));
+    return "-" + limit + " to " + limit;
+  }
+  bool flag(const nlohmann::json& j, const char* key, const std::string& where, bool fallback) {
+    if (!j.contains(key)) return fallback;
+    if (!j[key].is_boolean()) {
+      fail(where + key, "expected true or false");
       return fallback;
     }
-    return j[key].get<float>();
+    return j[key].get<bool>();
   }
   std::string text(const nlohmann::json& j, const char* key, const std::string& where) {
     if (!j.contains(key)) return {};
@@ -169,20 +186,22 @@ void readObject(Reader& r, const nlohmann::json& o, TiledLayer& layer, const std
       object.flippedVertically = (raw & kFlipVertical) != 0;
       object.shape = TiledShape::Tile;
     }
-  } else if (o.value("point", false)) {
+  } else if (r.flag(o, "point", where, false)) {
     object.shape = TiledShape::Point;
-  } else if (o.value("ellipse", false)) {
+  } else if (r.flag(o, "ellipse", where, false)) {
     object.shape = TiledShape::Ellipse;
   } else if (o.contains("polygon") || o.contains("polyline")) {
     const bool polygon = o.contains("polygon");
     object.shape = polygon ? TiledShape::Polygon : TiledShape::Polyline;
     const auto& list = o[polygon ? "polygon" : "polyline"];
     for (const auto& p : list) {
-      if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() || !p["y"].is_number()) {
-        r.fail(where + (polygon ? "polygon" : "polyline"), "each point needs x and y");
+      Vec2 point;
+      if (!p.is_object() || !p.contains("x") || !p.contains("y") || !Reader::coordinate(p["x"], point.x) ||
+          !Reader::coordinate(p["y"], point.y)) {
+        r.fail(where + (polygon ? "polygon" : "polyline"), "each point needs x and y, numbers from " + Reader::bounds());
         continue;
       }
-      object.points.push_back({p["x"].get<float>(), p["y"].get<float>()});
+      object.points.push_back(point);
     }
     if (object.points.size() < 2) r.fail(where + "points", "a shape needs at least two points");
   } else if (o.contains("text")) {
@@ -226,7 +245,7 @@ void readLayers(Reader& r, const nlohmann::json& list, const std::string& prefix
         r.fail(at + "compression", "layer \"" + name + "\" is compressed; save the map with CSV layer format");
         continue;
       }
-      if (l.value("encoding", "csv") != "csv") {
+      if (l.contains("encoding") && r.text(l, "encoding", at) != "csv") {
         r.fail(at + "encoding", "layer \"" + name + "\" is base64; save the map with CSV layer format");
         continue;
       }
@@ -322,11 +341,11 @@ std::optional<TiledMap> parseTiledMap(const nlohmann::json& doc, const std::stri
     r.fail("(document)", "not a map");
     return std::nullopt;
   }
-  if (doc.value("infinite", false)) {
+  if (r.flag(doc, "infinite", "", false)) {
     r.fail("infinite", "the map is infinite; the game reads finite maps only (Map > Map Properties > Infinite)");
     return std::nullopt;
   }
-  if (doc.value("orientation", "orthogonal") != "orthogonal") {
+  if (doc.contains("orientation") && r.text(doc, "orientation", "") != "orthogonal") {
     r.fail("orientation", "only orthogonal maps are read");
     return std::nullopt;
   }

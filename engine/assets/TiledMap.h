@@ -26,6 +26,8 @@ using TiledProperties = std::map<std::string, nlohmann::json>;
 inline constexpr int kMaxMapSide = 10000;
 inline constexpr long long kMaxMapTiles = 4000000;
 inline constexpr int kMaxTileSize = 4096;
+// Positions and sizes of objects, in map pixels either way.
+inline constexpr double kMaxCoordinate = 1.0e8;
 
 struct TiledTile {
   int id = 0;

@@ -72,6 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--headless", "--frames", "10", "--screenshot", "s.png@20"},
                                  "--screenshot frame 20 is past --frames 10"}));
 
+TEST(Options, ACommandLineThatCannotBePlayedExitsWith2AndOneLine) {
+  const char* argv[] = {"duskrun", "--content", kContent, "--hero", "-1"};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(runCommandLine(5, argv), 2);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(said.rfind("duskrun: --hero needs a hero of the content (0, 1)", 0), 0u) << said;
+}
+
 TEST(Options, DumpFramesAndTheLastOneEndingTheRun) {
   std::string error;
   auto options = parse({"--headless", "--dump", "d.json@30,10", "--seed", "7", "--scene", "Demo"}, error);

@@ -181,6 +181,8 @@ TEST_P(BrokenContent, IsReportedWithFileFieldAndReasonAndNeverCrashes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenContent,
     ::testing::Values(BrokenCase{"FractionInInt", "count: expected a whole number"},
+                      BrokenCase{"HugeNumberInInt", "count: expected a whole number from -2147483648 to 2147483647, got 5.5e+85"},
+                      BrokenCase{"IntOutOfRange", "count: expected a whole number from -2147483648 to 2147483647, got 4294967296"},
                       BrokenCase{"StringInFloat", "speed: expected a number, got a string"},
                       BrokenCase{"UnknownField", "colour: \"Holder\" has no field \"colour\""},
                       BrokenCase{"UnknownType", "components[0].type: unknown component type \"NoSuchComponent\""},
@@ -193,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"UnknownNodeMember", "colour: unknown member of an object node"},
                       BrokenCase{"Truncated", "(document): not valid JSON"},
                       BrokenCase{"WrongKind", "type: a template must say"},
+                      BrokenCase{"TypeNotAString", "type: a template must say"},
+                      BrokenCase{"NameNotAString", "name: expected a string"},
                       BrokenCase{"NoRoot", "root: a template needs a root object"},
                       BrokenCase{"Absent", "(file): missing"}),
     [](const auto& info) { return std::string(info.param.file); });

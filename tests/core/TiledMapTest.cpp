@@ -103,6 +103,11 @@ INSTANTIATE_TEST_SUITE_P(
                "width: must be a whole number from 1 to 10000, is 0"},
         BadMap{"Huge", R"({"width": 100000000, "height": 100000000, "tilewidth": 16, "tileheight": 16})",
                "width: must be a whole number from 1 to 10000, is 100000000"},
+        // Found by the map fuzzer: a size past a float's range became an infinite body.
+        BadMap{"ObjectFarPastAnyMap",
+               R"({"width": 4, "height": 3, "tilewidth": 16, "tileheight": 16, "layers": [{"type": "objectgroup", "name": "Z",
+                   "objects": [{"id": 5, "type": "Tutorial", "x": -128, "y": 64, "width": 3.9e126, "height": 32, "ellipse": true}]}]})",
+               "layers[0].objects[0].width: expected a number from -100000000 to 100000000"},
         BadMap{"TooManyTiles", R"({"width": 10000, "height": 10000, "tilewidth": 16, "tileheight": 16})",
                "the map has 100000000 tiles; at most 4000000"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,6 +1,7 @@
 #include "FullTree.h"
 #include "TextShape.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "save/NewDateTimeCls.h"
 #include "save/SaveDocument.h"
@@ -115,6 +116,11 @@ TEST(SaveDocument, FullTreeReadsBackUnchanged) {
   EXPECT_TRUE(std::signbit(back.User->Result.redamagetaken));
   // Writing what was read gives the same text.
   EXPECT_EQ(SaveDocument::toJson(back), SaveDocument::toJson(tree));
+}
+
+TEST(SaveDocument, TheDeepestRecordsNestAsDeepAsTheStatedShape) {
+  // The save tool refuses to print anything deeper, so the figure must be exact.
+  EXPECT_EQ(jsonNestingDepth(SaveDocument::toJson(testing::fullTree())), SaveDocument::maxDepth);
 }
 
 TEST(SaveDocument, TheOneFloatWhoseShortestDigitsMisleadADoubleReaderReadsBack) {

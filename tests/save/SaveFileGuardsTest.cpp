@@ -4,12 +4,17 @@
 #include "TextShape.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/FileIO.h"
 #include "save/Encryption.h"
 #include "save/SaveDocument.h"
 #include "save/SaveLoadHandler.h"
 #include "save/SaveManager.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <tuple>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +196,111 @@ TEST(SaveFileGuards, AFolderWhereTheSaveBelongsIsNamedAndNothingEmptyIsKept) {
   EXPECT_EQ(folder.read(aside[0] / "inside" / "note.txt"), "someone's files");
   EXPECT_EQ(folder.decode(folder.savePath())->User->highscore, 555);
 }
+
+// --- Interrupted writes -----------------------------------------------------------
+
+// What a save's file calls can run into: the process dies at that call, or the call
+// fails the way a full disk makes it fail.
+enum class Interruption { Killed, DiskFull };
+
+struct Start {
+  const char* name;
+  bool damagedBackup;
+};
+
+class InterruptedWrite : public ::testing::TestWithParam<std::tuple<Interruption, Start>> {
+protected:
+  // The folder as the test left it, byte for byte, for the next interruption point.
+  void remember() {
+    for (const auto& entry : fs::directory_iterator(folder.saveDir()))
+      if (entry.path().filename() != SaveManager::lockFilename) files[entry.path()] = folder.read(entry.path());
+  }
+  void restore() {
+    for (const auto& entry : fs::directory_iterator(folder.saveDir()))
+      if (entry.path().filename() != SaveManager::lockFilename) fs::remove_all(entry.path());
+    for (const auto& [path, text] : files) folder.write(path, text);
+  }
+  // The highscore a file holds, or -1 when it is not a save.
+  double highscoreIn(const fs::path& path) const {
+    const auto data = folder.decode(path);
+    return data && data->User ? data->User->highscore : -1;
+  }
+
+  TempDataFolder folder;
+  std::map<fs::path, std::string> files;
+};
+
+TEST_P(InterruptedWrite, LeavesTheOldSaveOrTheNewOneAndNothingElseAfterStartUp) {
+  const auto [interruption, start] = GetParam();
+  playABit(100);
+  if (start.damagedBackup) folder.write(folder.backupPath(), "damaged backup");
+  remember();
+  bool reachedTheEnd = false;
+  for (int point = 0; !reachedTheEnd && point < 100; ++point) {
+    SCOPED_TRACE("interrupted at file call " + std::to_string(point));
+    int calls = 0;
+    const auto interruptAt = [&, point](FileCall, const fs::path&) -> int {
+      if (calls++ != point) return 0;
+      if (interruption == Interruption::Killed) _exit(0);
+      return ENOSPC;
+    };
+    if (interruption == Interruption::Killed) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        setFileCallHook(interruptAt);
+        SaveManager manager;
+        SaveLoadHandler(manager).SaveHighScore(200);
+        _exit(3);
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      reachedTheEnd = WEXITSTATUS(status) == 3;
+    } else {
+      LogCapture log;
+      setFileCallHook(interruptAt);
+      {
+        SaveManager manager;
+        SaveLoadHandler(manager).SaveHighScore(200);
+      }
+      setFileCallHook({});
+      reachedTheEnd = calls <= point;
+      // A failed write cleans up after itself at once.
+      for (const auto& entry : fs::directory_iterator(folder.saveDir()))
+        EXPECT_FALSE(targetOfTemporaryName(entry.path().filename().string())) << entry.path();
+    }
+    const double saved = highscoreIn(folder.savePath());
+    EXPECT_TRUE(saved == 100 || saved == 200) << saved;
+    if (!start.damagedBackup || saved == 200) {
+      EXPECT_EQ(highscoreIn(folder.backupPath()), 100);
+    }
+    // Whatever was damaged before is still somewhere.
+    if (start.damagedBackup && folder.read(folder.backupPath()) != "damaged backup") {
+      const auto aside = folder.filesStartingWith("save.bin.bak.unreadable-");
+      ASSERT_EQ(aside.size(), 1u);
+      EXPECT_EQ(folder.read(aside[0]), "damaged backup");
+    }
+
+    // The next start reads one of the two and leaves no temporary file behind.
+    SaveManager next;
+    EXPECT_TRUE(next.LoadGame());
+    EXPECT_TRUE(next.P_Data.User->highscore == 100 || next.P_Data.User->highscore == 200);
+    for (const auto& entry : fs::directory_iterator(folder.saveDir()))
+      EXPECT_FALSE(targetOfTemporaryName(entry.path().filename().string())) << entry.path();
+    restore();
+  }
+  EXPECT_TRUE(reachedTheEnd) << "the save makes more file calls than the test tries";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InterruptedWrite,
+    ::testing::Combine(::testing::Values(Interruption::Killed, Interruption::DiskFull),
+                       ::testing::Values(Start{"GoodBackup", false}, Start{"DamagedBackup", true})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param) == Interruption::Killed ? "Killed" : "DiskFull") +
+             std::get<1>(info.param).name;
+    });
 
 } // namespace
 } // namespace duskrun
