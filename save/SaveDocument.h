@@ -24,8 +24,10 @@ public:
   static std::string toJson(const Data& data);
 
   // The tree the text describes, or nothing (and why, in *error) when the text is not
-  // JSON or a member has the wrong type or a value out of its range. Missing members
-  // keep their constructor values; unknown members are ignored. Never throws.
+  // JSON (as nlohmann-json reads it: strict RFC 8259, UTF-8 only; the reason then
+  // starts with "not JSON"), a member has the wrong type or a value out of its range,
+  // or the document holds none of the save's records. Missing members keep their
+  // constructor values; unknown members are ignored, at any depth. Never throws.
   static std::optional<Data> fromJson(std::string_view json, std::string* error = nullptr);
 };
 
