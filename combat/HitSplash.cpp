@@ -13,7 +13,8 @@ DUSKRUN_COMPONENT(HitSplash) {
       .field("duration", &HitSplash::duration)
       .field("isplaying", &HitSplash::isplaying)
       .operation("EvtSplash", &HitSplash::EvtSplash)
-      .operation("resetsplash", &HitSplash::resetsplash);
+      .operation("resetsplash", &HitSplash::resetsplash)
+      .operation("endsplash", &HitSplash::endsplash);
 }
 
 void HitSplash::onCreated() {
@@ -40,7 +41,14 @@ void HitSplash::EvtSplash() {
     }
     return;
   }
-  startSequence(splashing());
+  splash_ = startSequence(splashing());
+}
+
+void HitSplash::endsplash() {
+  if (!isplaying) return;
+  stopSequence(splash_);
+  resetsplash();
+  isplaying = false;
 }
 
 Sequence HitSplash::splashing() {

@@ -31,9 +31,12 @@ public:
   Sequence splashing();
   // The fighter's own material back at once.
   void resetsplash();
+  // Ends a running flash now; in a paused game it would otherwise hold the fighter white.
+  void endsplash();
 
 private:
   bool warned_ = false;
+  SequenceId splash_ = 0;
 };
 
 } // namespace duskrun

@@ -35,14 +35,18 @@ void nextStep(Animator& animator, const char* ground, const char* air) {
 } // namespace
 
 void C1Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) {
+  // A step waits for the blow before it; a combo cut short before then (a hook, a wall,
+  // a landing) must not leave its next step waiting to open the next combo.
+  for (const char* step : {"C2", "C3", "C4", "AC2", "AC3"})
+    if (animator.hasParameter(step)) animator.resetTrigger(step);
   PlayerMotor* hero = heroOf(animator);
   if (hero && hero->inputreceive && !ignoreair && !hero->isground() && !hero->alreadyair) hero->StartOnAirCombo(0.3f);
 }
 
 void C1Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
   PlayerMotor* hero = heroOf(animator);
-  if (!hero || !hero->inputreceive) return;
-  hero->aircombostep = 0;
+  // One air combo a fall: a step already taken in this airborne phase opens no other.
+  if (!hero || !hero->inputreceive || hero->aircombostep != 0) return;
   const bool grounded = hero->isground();
   if (!grounded && hero->alreadyair) return;
   if (grounded) {

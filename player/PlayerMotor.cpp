@@ -134,8 +134,14 @@ Vec2 normalised(Vec2 v) {
 bool PlayerMotor::probe(int index) const {
   const SceneObject* point = chks[static_cast<size_t>(index)].get();
   if (!point) return false;
-  return Physics::overlapCircle(point->transform().position(), chkradius[static_cast<size_t>(index)],
-                                layerchks[static_cast<size_t>(index)], false) != nullptr;
+  const int hits = Physics::overlapCircleAll(point->transform().position(), chkradius[static_cast<size_t>(index)],
+                                             probehits_, layerchks[static_cast<size_t>(index)], false);
+  // What the body passes through (a one-way platform being dropped through) holds
+  // nothing: the hero falls from the first frame, and no jump starts from it.
+  const CapsuleCollider* body = cap.get();
+  for (int i = 0; i < hits; ++i)
+    if (!body || !Physics::isIgnoringCollision(*body, *probehits_[static_cast<size_t>(i)])) return true;
+  return false;
 }
 
 bool PlayerMotor::isground() const { return probe(0); }
@@ -150,8 +156,15 @@ void PlayerMotor::setInputX(float value) {
   inputX = value;
   if (Animator* animator = anim.get()) {
     const float vy = rb ? rb->velocity().y : 0.0f;
-    if (vy < 0.0f) animator->setTrigger("Fall");
-    else if (vy > 0.0f) animator->setTrigger("Jump");
+    // Only the way the body moves now counts: a fall left over from standing must not
+    // turn a take-off into a fall for a frame, nor a rise the start of a fall.
+    if (vy < 0.0f) {
+      animator->setTrigger("Fall");
+      animator->resetTrigger("Jump");
+    } else if (vy > 0.0f) {
+      animator->setTrigger("Jump");
+      animator->resetTrigger("Fall");
+    }
     animator->setFloat("Motor", std::fabs(value), 0.01f, Engine::current().time().deltaTime);
     animator->setBool("IsGround", isground());
   }
@@ -227,8 +240,19 @@ void PlayerMotor::onUpdate() {
     aircombostep = 0;
     isonair = false;
     alreadyair = false;
+    // A hover the hero came down through ends here; its end must not mark the next
+    // fall's air combo as used.
+    if (hoverSequence_) {
+      stopSequence(hoverSequence_);
+      hoverSequence_ = 0;
+      if (rb) rb->setGravityScale(originalgravity);
+    }
   }
   if (grounded && atkdrop) atkdrop = false;
+  if (SceneObject* platform = risingthrough_.get(); platform && grounded && restsOn(risingthroughcollider_.get())) {
+    risingthrough_ = nullptr;
+    standOnOneWayPlatform(*platform, risingthroughcollider_.get());
+  }
   if (controller) controller->Move();
 }
 
@@ -261,7 +285,12 @@ void PlayerMotor::onFixedUpdate() {
   const Vec2 v = rb->velocity();
   if (isdash) return applyDashVelocity(27.0f);
   if (isdashatk) return applyDashVelocity(35.0f);
-  if (iswallslide) return rb->setVelocity({v.x, std::max(v.y, -1.0f)});
+  if (iswallslide) {
+    // The step adds its gravity after this, so the cap leaves room for it: the body
+    // never falls faster than 1 unit/s once the step is done.
+    const float stepGravity = Physics::gravity().y * rb->gravityScale() * Engine::current().time().fixedDeltaTime;
+    return rb->setVelocity({v.x, std::max(v.y, -1.0f - stepGravity)});
+  }
   if (iswalljump) return rb->setVelocity({walljumpDir * walljumpPow.x, walljumpPow.y});
   if (atkpush) {
     if (isblockpush && !isskilling) return;
@@ -307,6 +336,10 @@ void PlayerMotor::JumpRequest() {
   }
   if (walljumpcounter > 0.0f) {
     if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(42);
+    // The slide ends with the jump, not at the next frame: its rule comes first in the
+    // step and would take the kick's first step.
+    lockwallslide = false;
+    if (iswallslide) setIswallslide(false);
     iswalljump = true;
     walljumpcounter = 0.0f;
     Vec2 scale = transform().localScale();
@@ -350,6 +383,14 @@ void PlayerMotor::BoundryPosition() {
   position.x = std::clamp(position.x, state->min, state->max);
   transform().setPosition(position);
   transform().setDepth(0.0f);
+  // This runs before the step: the run velocity must not carry the hero past the
+  // bound either, or it would stand one step's run outside it.
+  if (rb) {
+    const float step = Engine::current().time().fixedDeltaTime;
+    Vec2 v = rb->velocity();
+    v.x = std::clamp(v.x, (state->min - position.x) / step, (state->max - position.x) / step);
+    rb->setVelocity(v);
+  }
 }
 
 void PlayerMotor::StopInTutorial() {
@@ -417,6 +458,15 @@ void PlayerMotor::onTriggerEnter(Collider& other) {
     if (manager) manager->isvictory = true;
     schedule("VictoryLoad", 5.0f);
     zone.world().destroy(&zone);
+  } else if (zone.compareTag("WorldBound")) {
+    // Fallen out of the world: no revive, as there is nowhere to come back to, and the
+    // body stops where it fell instead of falling for ever.
+    if (rb) {
+      rb->setVelocity({0.0f, 0.0f});
+      rb->setSimulated(false);
+    }
+    if (state) state->setHp(0.0f);
+    setIsdead(true);
   }
 }
 
@@ -532,6 +582,8 @@ void PlayerMotor::ReviveMotor() {
   GameManager* manager = GameManager::INSTANCE.get();
   if (!manager || !state) return setIsdead(true);
   state->waitrevive = true;
+  // The blow's flash would wait out the pause: the hero is seen as itself under the offer.
+  if (HitSplash* flash = hitsplash.get()) flash->endsplash();
   manager->OperationSystem(1);
   manager->DiaPopup(true, "Revive Hp", "Revive hp 50%", 1, "Close");
   manager->OnEvtDiaConfirm.removeKey(this);
@@ -600,13 +652,32 @@ void PlayerMotor::onContactEnter(const Collision& collision) {
     return;
   }
   if (other->compareTag("OneWayPlatform")) {
-    object().setParent(other);
-    const Vec2 at = other->transform().position();
-    offerInteraction(1, {at.x, at.y + 4.5f}, [this] { OneWayPlatformDrop(); });
-    currentonewayplatform = collision.collider;
+    // Met on the way up through it, it is not stood on yet; the hero may still come to
+    // rest on it while touching (see onUpdate).
+    if (!restsOn(collision.collider)) {
+      risingthrough_ = other;
+      risingthroughcollider_ = collision.collider;
+      return;
+    }
+    standOnOneWayPlatform(*other, collision.collider);
   } else if (other->compareTag("Platform")) {
     object().setParent(other);
   }
+}
+
+bool PlayerMotor::restsOn(const Collider* surface) const {
+  if (!surface || !rb) return false;
+  Vec2 lower, upper;
+  surface->bounds(lower, upper);
+  // Feet at its top (within a sliver) and not rising.
+  return transform().position().y >= upper.y - 0.1f && rb->velocity().y <= 0.01f;
+}
+
+void PlayerMotor::standOnOneWayPlatform(SceneObject& platform, Collider* surface) {
+  object().setParent(&platform);
+  const Vec2 at = platform.transform().position();
+  offerInteraction(1, {at.x, at.y + 4.5f}, [this] { OneWayPlatformDrop(); });
+  currentonewayplatform = surface;
 }
 
 void PlayerMotor::leaveOneWayPlatform() {
@@ -639,7 +710,14 @@ void PlayerMotor::withdrawInteraction(std::uint8_t icon) {
 void PlayerMotor::onContactExit(const Collision& collision) {
   SceneObject* other = collision.object;
   if (!other) return;
-  if (other->compareTag("OneWayPlatform")) leaveOneWayPlatform();
+  if (other->compareTag("OneWayPlatform")) {
+    // Passed through without ever resting on it: there is nothing to leave.
+    if (risingthrough_.get() == other) {
+      risingthrough_ = nullptr;
+      return;
+    }
+    leaveOneWayPlatform();
+  }
   else if (other->compareTag("Platform")) object().setParent(nullptr);
 }
 
@@ -745,18 +823,19 @@ void PlayerMotor::StartOnAirCombo(float duration) {
   if (isonair || isground()) return;
   if (rb) rb->setGravityScale(0.0f);
   isonair = true;
-  startSequence(OnAirComboTime(duration, 0));
+  hoverSequence_ = startSequence(OnAirComboTime(duration, 0));
 }
 
 void PlayerMotor::StartOnAirSkill(float duration) {
   if (isonair || isground()) return;
   if (rb) rb->setGravityScale(0.0f);
   isonair = true;
-  startSequence(OnAirComboTime(duration, 1));
+  hoverSequence_ = startSequence(OnAirComboTime(duration, 1));
 }
 
 Sequence PlayerMotor::OnAirComboTime(float duration, int type) {
   co_await waitSeconds(duration);
+  hoverSequence_ = 0;
   if (rb) rb->setGravityScale(originalgravity);
   isonair = false;
   if (type == 0) alreadyair = true;

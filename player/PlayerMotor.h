@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace duskrun {
 
@@ -189,6 +190,9 @@ private:
   bool probe(int index) const;
   void wallSlideCheck();
   void applyDashVelocity(float speed);
+  // Whether the hero rests on top of `surface`: feet at its top and not rising.
+  bool restsOn(const Collider* surface) const;
+  void standOnOneWayPlatform(SceneObject& platform, Collider* surface);
   void leaveOneWayPlatform();
   // Shows the stage's interact prompt with `icon` at `at` and makes `action` what the
   // interact button does; the withdrawal hides it and takes the action back.
@@ -198,6 +202,13 @@ private:
   Sequence OnAirComboTime(float duration, int type);
   Sequence shieldMotor();
   SequenceId dashSequence_ = 0;
+  // The air hover running, 0 when none.
+  SequenceId hoverSequence_ = 0;
+  // A one-way platform touched on the way up through it, not (yet) stood on.
+  Handle<SceneObject> risingthrough_;
+  Handle<Collider> risingthroughcollider_;
+  // The probes' overlaps, kept so a probe allocates nothing.
+  mutable std::vector<Collider*> probehits_;
 };
 
 } // namespace duskrun

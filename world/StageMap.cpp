@@ -21,7 +21,11 @@
 
 namespace duskrun {
 
-DUSKRUN_COMPONENT(StageMap) { type.field("map", &StageMap::map).field("pixelsPerUnit", &StageMap::pixelsPerUnit); }
+DUSKRUN_COMPONENT(StageMap) {
+  type.field("map", &StageMap::map)
+      .field("pixelsPerUnit", &StageMap::pixelsPerUnit)
+      .field("worldmargin", &StageMap::worldmargin);
+}
 
 namespace {
 
@@ -46,6 +50,55 @@ int layerFor(const TiledProperties& properties, const std::string& cls, const st
   }
   const int byClass = Layers::index(cls);
   return byClass >= 0 ? byClass : 0;
+}
+
+// Where a shape object lies, in world units: its bounding box.
+struct Area {
+  Vec2 min{}, max{};
+  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+};
+
+Area areaOf(const TiledMap& source, const TiledObject& shape, float pixelsPerUnit) {
+  Vec2 topLeft = shape.position;
+  Vec2 size = shape.size;
+  if (shape.shape == TiledShape::Tile) topLeft.y -= shape.size.y;
+  if (shape.shape == TiledShape::Polygon || shape.shape == TiledShape::Polyline) {
+    Vec2 lo = shape.points.empty() ? Vec2{} : shape.points.front(), hi = lo;
+    for (const Vec2& p : shape.points) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    }
+    topLeft = {shape.position.x + lo.x, shape.position.y + lo.y};
+    size = {hi.x - lo.x, hi.y - lo.y};
+  }
+  const Vec2 a = source.toWorld(topLeft, pixelsPerUnit);
+  const Vec2 b = source.toWorld({topLeft.x + size.x, topLeft.y + size.y}, pixelsPerUnit);
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+// Whether a point (world units) is inside the solid terrain of the map: a cell of a
+// colliding tile layer or a solid shape. One-way platforms hold nothing from below or
+// the side, so they do not count.
+bool solidAt(const TiledMap& source, Vec2 p, float pixelsPerUnit) {
+  for (const TiledLayer& layer : source.layers) {
+    if (layer.kind == TiledLayer::Kind::Tiles) {
+      if (textProperty(layer.properties, "collision").empty()) continue;
+      const float tileW = static_cast<float>(source.tileWidth) / pixelsPerUnit;
+      const float tileH = static_cast<float>(source.tileHeight) / pixelsPerUnit;
+      if (p.x < 0.0f || p.y < 0.0f) continue;
+      const int column = static_cast<int>(p.x / tileW);
+      const int row = layer.height - 1 - static_cast<int>(p.y / tileH);
+      if (layer.tileAt(column, row) != 0) return true;
+    } else if (layer.kind == TiledLayer::Kind::Objects) {
+      for (const TiledObject& shape : layer.objects) {
+        const bool solid = isTerrain(shape.type) && shape.type != "OneWayPlatform";
+        if (solid && shape.shape != TiledShape::Point && shape.shape != TiledShape::Polyline &&
+            textProperty(shape.properties, "template").empty() && areaOf(source, shape, pixelsPerUnit).contains(p))
+          return true;
+      }
+    }
+  }
+  return false;
 }
 
 // Resource path of a tile set's image, relative to the map's folder in content/.
@@ -141,7 +194,40 @@ bool StageMap::build(const TiledMap& source) {
     else if (layer.kind == TiledLayer::Kind::Objects)
       for (const TiledObject& object : layer.objects) buildObject(source, layer, object);
   }
+  buildWorldBound(source);
   return true;
+}
+
+void StageMap::buildWorldBound(const TiledMap& source) {
+  const float width = static_cast<float>(source.width * source.tileWidth) / pixelsPerUnit;
+  // Deep enough that nothing falls through it between two steps, whatever its speed.
+  constexpr float kDepth = 20.0f;
+  SceneObject* bound = object().world().createObject("WorldBound", &object());
+  bound->setTag("WorldBound");
+  const int trigger = Layers::index("Trigger");
+  bound->setLayer(trigger >= 0 ? trigger : 0);
+  bound->transform().setPosition({width * 0.5f, -std::max(worldmargin, 0.0f) - kDepth * 0.5f});
+  auto* box = bound->addComponent<BoxCollider>();
+  box->setSize({width * 3.0f, kDepth});
+  box->setTrigger(true);
+}
+
+bool StageMap::closesItsPit(const TiledMap& source, const TiledObject& zone, const std::string& where) {
+  const Area area = areaOf(source, zone, pixelsPerUnit);
+  // Beside each end: a wall that rises from the zone's top (a pit's side) or the ground
+  // the zone lies on, just below its bottom.
+  constexpr float kBeside = 0.05f;
+  auto met = [&](float x) {
+    return solidAt(source, {x, area.max.y + kBeside}, pixelsPerUnit) ||
+           solidAt(source, {x, area.min.y - kBeside}, pixelsPerUnit);
+  };
+  const bool left = met(area.min.x - kBeside);
+  const bool right = met(area.max.x + kBeside);
+  if (left && right) return true;
+  report(where + ": DeadZone: nothing solid meets its " + (left ? "right" : right ? "left" : "left and right") +
+         " end, so a hero falls past it out of the world; let the pit's walls come down to its top edge, or "
+         "widen it into them");
+  return false;
 }
 
 void StageMap::buildTileLayer(const TiledMap& source, const TiledLayer& layer, int order) {
@@ -221,6 +307,7 @@ void StageMap::buildObject(const TiledMap& source, const TiledLayer& layer, cons
 
 void StageMap::buildShape(const TiledMap& source, const TiledObject& shape) {
   const std::string where = source.file + ": objects." + std::to_string(shape.id);
+  if (shape.type == "DeadZone" && !closesItsPit(source, shape, where)) return;
   SceneObject* zone = object().world().createObject(shape.name.empty() ? shape.type : shape.name, &object());
   zone->setTag(shape.type);
   zone->setLayer(layerFor(shape.properties, shape.type, where, [this](std::string e) { report(std::move(e)); }));

@@ -7,6 +7,7 @@
 //   shape objects    their class is the tag: Ground, WallSlide, OneWayPlatform,
 //                    Platform, DeadZone become terrain; any other class (BossZone,
 //                    BossFight, ...) a trigger zone
+//   the world bound  a "WorldBound" trigger under the whole map
 //   template objects a "template" property places that template; properties named
 //                    "Type.field" or "child/path:Type.field" override its fields
 #include "engine/assets/TiledMap.h"
@@ -22,6 +23,9 @@ public:
   // Resource path of the map file, with its extension ("Stage/sandbox.tmj").
   std::string map;
   float pixelsPerUnit = 16.0f;
+  // How far below the map's bottom edge the world ends: there a "WorldBound" trigger,
+  // reaching a map's width beyond each side, catches whatever left the world.
+  float worldmargin = 6.0f;
   // Reports of the last build, each naming file and place.
   std::vector<std::string> errors;
 
@@ -39,6 +43,9 @@ private:
   void buildObject(const TiledMap& source, const TiledLayer& layer, const TiledObject& object);
   void buildShape(const TiledMap& source, const TiledObject& object);
   void placeTemplate(const TiledMap& source, const TiledObject& object, const std::string& path);
+  void buildWorldBound(const TiledMap& source);
+  // A dead zone whose ends no terrain meets lets a hero fall past it, out of the world.
+  bool closesItsPit(const TiledMap& source, const TiledObject& zone, const std::string& where);
 };
 
 } // namespace duskrun

@@ -293,6 +293,14 @@ bool Animator::exitTimeReached(const StateTransition& t, const Playing& source) 
   return k + exit <= b;
 }
 
+bool Animator::playedPast(const std::string& event, const Playing& source) const {
+  const auto& clip = def(source.state).clip;
+  if (!clip) return true;
+  for (const ClipEvent& e : clip->events)
+    if (e.function == event) return source.time >= e.time;
+  return true;
+}
+
 const StateTransition* Animator::pick(const std::vector<StateTransition>& list, const Playing& source,
                                       bool anyState) const {
   for (const StateTransition& t : list) {
@@ -301,6 +309,7 @@ const StateTransition* Animator::pick(const std::vector<StateTransition>& list, 
       if (isInTransition() && t.destination == next_.state) continue;
     }
     if (t.hasExitTime && !exitTimeReached(t, anyState ? current_ : source)) continue;
+    if (!t.afterEvent.empty() && !playedPast(t.afterEvent, source)) continue;
     if (!conditionsHold(t)) continue;
     return &t;
   }

@@ -96,6 +96,9 @@ private:
   void advance(Playing& p, float delta);
   bool conditionsHold(const StateTransition& t) const;
   bool exitTimeReached(const StateTransition& t, const Playing& source) const;
+  // Whether `source` has played past the first `event` of its clip (a clip without it
+  // never holds a transition back).
+  bool playedPast(const std::string& event, const Playing& source) const;
   const StateTransition* pick(const std::vector<StateTransition>& list, const Playing& source, bool anyState) const;
   void startTransition(const StateTransition& t);
   void enter(Playing& p, int state, double normalizedTime);

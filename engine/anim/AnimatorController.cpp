@@ -61,7 +61,8 @@ public:
 
   void report(const std::string& field, const std::string& reason) { Content::instance().report(file_, field, reason); }
 
-  bool transition(const Json& t, const std::string& where, StateTransition& out) {
+  // `source` is the state the transition leaves; null for any-state transitions.
+  bool transition(const Json& t, const std::string& where, StateTransition& out, const AnimatorStateDef* source) {
     if (!t.is_object()) {
       report(where, "a transition is an object");
       return false;
@@ -99,6 +100,7 @@ public:
     }
     if (t.contains("interruption") && !readEnum(t["interruption"], out.interruption))
       report(where + ".interruption", "is None, Current, Next, CurrentThenNext or NextThenCurrent");
+    if (t.contains("afterEvent")) afterEvent(t["afterEvent"], where + ".afterEvent", out, source);
     if (t.contains("canTransitionToSelf") && t["canTransitionToSelf"].is_boolean())
       out.canTransitionToSelf = t["canTransitionToSelf"].get<bool>();
     if (t.contains("conditions")) {
@@ -151,6 +153,17 @@ public:
   }
 
 private:
+  void afterEvent(const Json& name, const std::string& where, StateTransition& out, const AnimatorStateDef* source) {
+    if (!name.is_string() || name.get<std::string>().empty()) return report(where, "is the name of an event");
+    if (!source) return report(where, "only a state's own transitions can wait for an event of its clip; ignored");
+    out.afterEvent = name.get<std::string>();
+    if (!source->clip) return;
+    for (const ClipEvent& event : source->clip->events)
+      if (event.function == out.afterEvent) return;
+    report(where, "the clip of \"" + source->name + "\" has no event \"" + out.afterEvent + "\"; it never waits");
+    out.afterEvent.clear();
+  }
+
   AnimatorController& c_;
   const std::string& file_;
 };
@@ -268,7 +281,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& json, 
     const Json transitions = memberOf(s, "transitions", Json::array());
     for (size_t t = 0; transitions.is_array() && t < transitions.size(); ++t) {
       StateTransition transition;
-      if (reader.transition(transitions[t], where + ".transitions[" + std::to_string(t) + "]", transition))
+      if (reader.transition(transitions[t], where + ".transitions[" + std::to_string(t) + "]", transition, &state))
         state.transitions.push_back(std::move(transition));
     }
     const Json hooks = memberOf(s, "hooks", Json::array());
@@ -298,7 +311,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& json, 
   const Json any = memberOf(json, "anyState", Json::array());
   for (size_t t = 0; any.is_array() && t < any.size(); ++t) {
     StateTransition transition;
-    if (reader.transition(any[t], "anyState[" + std::to_string(t) + "]", transition))
+    if (reader.transition(any[t], "anyState[" + std::to_string(t) + "]", transition, nullptr))
       c->anyStateTransitions.push_back(std::move(transition));
   }
   if (json.contains("defaultState")) {

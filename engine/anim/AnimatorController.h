@@ -42,6 +42,10 @@ struct StateTransition {
   // Normalised time the destination starts at.
   float offset = 0.0f;
   InterruptionSource interruption = InterruptionSource::None;
+  // An event of the source state's clip (its first in the clip): until the state has
+  // played past it, the transition waits, and the triggers it tests stay set. Empty
+  // never waits.
+  std::string afterEvent;
   // Only for transitions from any state: whether it may restart the state it leads to.
   bool canTransitionToSelf = false;
 };

@@ -36,7 +36,9 @@ void Engine::runFrame(double realDeltaSeconds) {
   TimeState& t = time_;
   ++t.frameCount;
   const double realDelta = std::max(0.0, realDeltaSeconds);
-  const double scaledDelta = std::min(realDelta, static_cast<double>(t.maximumDeltaTime)) * t.timeScale;
+  const double scaledDelta =
+      std::min(realDelta, static_cast<double>(t.maximumDeltaTime)) * t.timeScale * t.gameSpeed;
+  if (scaledDelta > 0.0 && t.gameSpeed < 1.0f) t.assistedPlay = true;
   t.unscaledDeltaTime = static_cast<float>(realDelta);
   t.unscaledTime += realDelta;
   t.deltaTime = static_cast<float>(scaledDelta);
@@ -94,6 +96,15 @@ void Engine::runFrame(double realDeltaSeconds) {
   scenes_.update();
   world_.flushDestroyed();
   for (auto& [priority, system] : systems_) system->frameEnded();
+}
+
+bool Time::setGameSpeed(float speed) {
+  if (!(speed > 0.0f && speed <= 1.0f)) {
+    logWarning("game speed ", speed, " refused: it runs from above 0 to 1 (full speed)");
+    return false;
+  }
+  Engine::current().time().gameSpeed = speed;
+  return true;
 }
 
 void Engine::setDumpSection(const std::string& name, DumpSection section) { dumpSections_[name] = std::move(section); }

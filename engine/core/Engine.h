@@ -21,6 +21,13 @@ struct TimeState {
   double time = 0.0;
   float deltaTime = 0.0f;
   float timeScale = 1.0f;
+  // The player's assist speed: scaled time runs at timeScale x gameSpeed, so a pause
+  // (scale 0) still freezes and real time never slows.
+  float gameSpeed = 1.0f;
+  // Set whenever scaled time goes by below full speed and kept until cleared
+  // (Time::clearAssisted at a run's start), so a run played slowed even for a moment
+  // is known as assisted when it ends.
+  bool assistedPlay = false;
   // Real time: menus, fades, dialogs.
   double unscaledTime = 0.0;
   float unscaledDeltaTime = 0.0f;
@@ -91,6 +98,12 @@ inline double time() { return Engine::current().time().time; }
 inline double unscaledTime() { return Engine::current().time().unscaledTime; }
 inline float timeScale() { return Engine::current().time().timeScale; }
 inline void setTimeScale(float scale) { Engine::current().time().timeScale = scale < 0.0f ? 0.0f : scale; }
+// The assist speed, above 0 and at most 1 (0.5 plays at half speed); other values are
+// refused with a log line and the speed kept.
+bool setGameSpeed(float speed);
+inline float gameSpeed() { return Engine::current().time().gameSpeed; }
+inline bool assisted() { return Engine::current().time().assistedPlay; }
+inline void clearAssisted() { Engine::current().time().assistedPlay = false; }
 inline float fixedDeltaTime() { return Engine::current().time().fixedDeltaTime; }
 inline std::int64_t frameCount() { return Engine::current().time().frameCount; }
 } // namespace Time

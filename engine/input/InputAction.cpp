@@ -51,9 +51,16 @@ void InputAction::enable() {
   waitForRelease_ = false;
   waitForChange_ = false;
   if (initialStateCheck_) return; // the next evaluation reports what is held now
-  InputSystem* system = InputSystem::current();
-  if (!system) return;
-  const InputReading now = system->readAction(*this);
+  if (InputSystem* system = InputSystem::current()) ignoreHeld(system->readAction(*this));
+}
+
+void InputAction::holdUntilReleased() {
+  // A press already under way ends with its own release.
+  if (!enabled_ || pressed_) return;
+  if (InputSystem* system = InputSystem::current()) ignoreHeld(system->readAction(*this));
+}
+
+void InputAction::ignoreHeld(const InputReading& now) {
   if (now.magnitude() <= 0.0f) return;
   if (type_ == InputActionType::Button) {
     waitForRelease_ = true;
@@ -62,6 +69,23 @@ void InputAction::enable() {
     reading_ = now;
     waitForChange_ = true;
   }
+}
+
+bool InputAction::setBindingPath(int binding, int part, const std::string& path) {
+  if (binding < 0 || binding >= static_cast<int>(bindings_.size())) return false;
+  InputBinding& b = bindings_[binding];
+  InputControlPath control;
+  if (!InputControlPath::parse(path, control)) return false;
+  if (part < 0) {
+    if (b.isComposite()) return false;
+    b.path = path;
+    b.control = control;
+    return true;
+  }
+  if (part >= static_cast<int>(b.parts.size())) return false;
+  b.parts[part].path = path;
+  b.parts[part].control = control;
+  return true;
 }
 
 void InputAction::disable() {

@@ -41,11 +41,19 @@ public:
   InputActionMap& map() const { return map_; }
   const std::vector<InputBinding>& bindings() const { return bindings_; }
   void addBinding(InputBinding binding) { bindings_.push_back(std::move(binding)); }
+  // Points a binding (part -1) or one part of a composite at another control, as a
+  // player's rebind does; false when there is no such binding or the text is not a
+  // control path.
+  bool setBindingPath(int binding, int part, const std::string& path);
 
   void enable();
   // Cancels a started action first, so listeners never miss the end of a press.
   void disable();
   bool enabled() const { return enabled_; }
+  // What is held on the bindings right now is ignored until let go (values: until
+  // they change), as when an action without the initial state check is enabled. Keeps
+  // the key that finished a rebind from also pressing whatever it is bound to.
+  void holdUntilReleased();
   InputActionPhase phase() const { return phase_; }
 
   Vec2 readValue() const { return enabled_ ? value_ : Vec2{}; }
@@ -70,6 +78,7 @@ private:
   // Started then performed (buttons and values alike), and the cancel of a release.
   void press(const InputReading& reading, double time, std::int64_t frame);
   void release(Vec2 cancelValue, double time, std::int64_t frame);
+  void ignoreHeld(const InputReading& now);
 
   InputActionMap& map_;
   std::string name_;

@@ -1,6 +1,8 @@
 #include "engine/input/InputActionAsset.h"
 
 #include "engine/assets/Content.h"
+#include "engine/input/InputBindingOverrides.h"
+#include "engine/input/InputBindingSlot.h"
 
 #include <algorithm>
 #include <set>
@@ -83,7 +85,10 @@ std::unique_ptr<InputActionAsset> InputActionAsset::load(const std::string& reso
     if (errors) errors->push_back(resourcePath + ".json: cannot read the input-actions document");
     return nullptr;
   }
-  return fromJson(*doc, resourcePath + ".json", errors);
+  auto asset = fromJson(*doc, resourcePath + ".json", errors);
+  if (asset)
+    if (InputBindingOverrides* overrides = InputBindingOverrides::current()) overrides->applyTo(*asset);
+  return asset;
 }
 
 std::unique_ptr<InputActionAsset> InputActionAsset::fromJson(const nlohmann::json& doc, const std::string& file,
@@ -197,6 +202,7 @@ std::unique_ptr<InputActionAsset> InputActionAsset::fromJson(const nlohmann::jso
         }
         InputBinding binding;
         r.text(bj, "name", binding.name, bwhere);
+        r.text(bj, "id", binding.id, bwhere);
         if (!r.groups(bj, binding.groups, bwhere)) continue;
         if (bj.contains("composite")) {
           if (!r.text(bj, "composite", binding.composite, bwhere)) continue;
@@ -219,6 +225,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::fromJson(const nlohmann::jso
               continue;
             }
             if (!r.groups(pj, part.groups, bwhere + ".parts." + part.part)) continue;
+            r.text(pj, "id", part.id, bwhere + ".parts." + part.part);
+            part.defaultPath = part.path;
             binding.parts.push_back(std::move(part));
           }
         } else {
@@ -226,8 +234,17 @@ std::unique_ptr<InputActionAsset> InputActionAsset::fromJson(const nlohmann::jso
             r.report(bwhere + ".path", "\"" + binding.path + "\" is not a control path like <Gamepad>/buttonSouth");
             continue;
           }
+          binding.defaultPath = binding.path;
         }
         action.addBinding(std::move(binding));
+      }
+      // A player's rebinds are stored by these keys, so each must name one binding.
+      std::set<std::string> keys;
+      for (const InputBindingSlot& slot : InputBindingSlot::of(action)) {
+        const std::string key = slot.storageKey();
+        if (!keys.insert(key).second)
+          r.report(where + ".bindings", "two bindings share the key \"" + key.substr(key.find('|') + 1) +
+                                            "\"; give one an \"id\" so rebinding it is kept apart");
       }
     }
   }

@@ -11,7 +11,9 @@
 //                    {"name": "WASD", "composite": "Dpad",
 //                     "parts": [{"part": "up", "path": "<Keyboard>/w", "groups": ""}, ...]}]}]}]}
 //
-// "groups" holds binding groups separated by ';' ("" is none). Every collection is
+// "groups" holds binding groups separated by ';' ("" is none). A binding or part may
+// carry an "id": a player's rebind of it is stored under that name rather than under
+// its path, so it survives a change of the default. Every collection is
 // its own copy: enabling an action here does not enable it in another one made from
 // the same document. The input system evaluates every live collection each frame.
 #include "engine/input/InputActionMap.h"
@@ -33,11 +35,13 @@ public:
   InputActionAsset(const InputActionAsset&) = delete;
   InputActionAsset& operator=(const InputActionAsset&) = delete;
 
-  // A fresh collection from a content document. Malformed entries are reported (log,
-  // content errors and `errors`) and left out one by one; null only when the
-  // document itself is missing or unusable.
+  // A fresh collection from a content document, with the player's rebinds laid over
+  // it (InputBindingOverrides). Malformed entries are reported (log, content errors
+  // and `errors`) and left out one by one; null only when the document itself is
+  // missing or unusable.
   static std::unique_ptr<InputActionAsset> load(const std::string& resourcePath,
                                                 std::vector<std::string>* errors = nullptr);
+  // The document exactly as written, without rebinds.
   static std::unique_ptr<InputActionAsset> fromJson(const nlohmann::json& doc, const std::string& file,
                                                     std::vector<std::string>* errors = nullptr);
 

@@ -20,6 +20,12 @@ struct InputBindingPart {
   std::string path;
   std::vector<std::string> groups;
   InputControlPath control;
+  // Optional name of the part that stays when its default changes; the player's
+  // rebinds are kept under it, else under the default path.
+  std::string id;
+  // The path as the document gives it; `path` is what the player bound it to.
+  std::string defaultPath;
+  const std::string& key() const { return id.empty() ? defaultPath : id; }
 };
 
 struct InputBinding {
@@ -32,6 +38,10 @@ struct InputBinding {
   // "Dpad" or "2DVector" for a composite, empty for a plain binding.
   std::string composite;
   std::vector<InputBindingPart> parts;
+  std::string id;
+  std::string defaultPath;
+
+  const std::string& key() const { return id.empty() ? defaultPath : id; }
 
   bool isComposite() const { return !composite.empty(); }
   bool inGroup(const std::string& group) const;

@@ -1,6 +1,7 @@
 #include "engine/input/InputSettings.h"
 
 #include "engine/assets/Content.h"
+#include "engine/input/InputBinding.h"
 
 namespace duskrun {
 
@@ -48,6 +49,41 @@ InputSettings InputSettings::load(const std::string& resourcePath, std::vector<s
         r[1].get<float>() > 0)
       s.referenceResolution = {r[0].get<float>(), r[1].get<float>()};
     else report("referenceResolution", "expected [width, height] above zero");
+  }
+  number("rebindTimeout", s.rebindTimeout, 0.5f, 60.0f);
+  number("rebindStickThreshold", s.rebindStickThreshold, 0.05f, 1.0f);
+  auto paths = [&](const nlohmann::json& list, const std::string& field, std::vector<std::string>& out) {
+    std::vector<std::string> read;
+    InputControlPath control;
+    if (!list.is_array()) return report(field, "expected a list of control paths");
+    for (const auto& p : list) {
+      if (!p.is_string() || !InputControlPath::parse(p.get<std::string>(), control))
+        return report(field, "expected control paths like \"<Keyboard>/escape\"; defaults used");
+      read.push_back(p.get<std::string>());
+    }
+    out = std::move(read);
+  };
+  if (doc->contains("rebindCancel")) paths((*doc)["rebindCancel"], "rebindCancel", s.rebindCancel);
+  if (doc->contains("rebindRefused")) paths((*doc)["rebindRefused"], "rebindRefused", s.rebindRefused);
+  if (doc->contains("rebindConflictsWith")) {
+    const auto& with = (*doc)["rebindConflictsWith"];
+    if (!with.is_object()) {
+      report("rebindConflictsWith", "expected an object of map name: [\"Map/Action\", ...]");
+    } else {
+      for (const auto& [map, actions] : with.items()) {
+        const std::string field = "rebindConflictsWith." + map;
+        if (!actions.is_array()) {
+          report(field, "expected a list of action names");
+          continue;
+        }
+        std::vector<std::string> names;
+        for (const auto& a : actions) {
+          if (a.is_string() && a.get<std::string>().find('/') != std::string::npos) names.push_back(a.get<std::string>());
+          else report(field, "expected names like \"UI/PauseGame\"");
+        }
+        s.rebindConflictsWith[map] = std::move(names);
+      }
+    }
   }
   if (doc->contains("controllerMappings")) {
     if ((*doc)["controllerMappings"].is_string()) s.controllerMappings = (*doc)["controllerMappings"].get<std::string>();

@@ -4,6 +4,7 @@
 // the extra controller mappings are.
 #include "engine/core/Math.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct InputSettings {
   float navigationRepeatRate = 0.1f;
   // Resource path (with extension) of the shipped controller mapping lines.
   std::string controllerMappings;
+
+  // Rebinding: how long to wait for the player's control (real seconds), how far a
+  // stick must move to count (drift stays below), the controls that cancel instead
+  // of being taken, and the ones never taken.
+  float rebindTimeout = 5.0f;
+  float rebindStickThreshold = 0.5f;
+  std::vector<std::string> rebindCancel{"<Keyboard>/escape", "<Gamepad>/start"};
+  std::vector<std::string> rebindRefused;
+  // Actions of other maps that are enabled along with a map's own ("Player" runs with
+  // "UI/PauseGame" during play), so a control cannot be shared with them either.
+  std::map<std::string, std::vector<std::string>> rebindConflictsWith;
 
   // Reads the settings file; every problem is reported and the default kept.
   static InputSettings load(const std::string& resourcePath, std::vector<std::string>* errors = nullptr);

@@ -13,12 +13,14 @@ namespace {
 InputSystem* currentSystem = nullptr;
 }
 
-DUSKRUN_SYSTEM(InputSystem, 100) { return std::make_unique<InputSystem>(config); }
+DUSKRUN_SYSTEM(InputSystem, 100) { return std::make_unique<InputSystem>(config, true); }
 
-InputSystem::InputSystem(const SystemConfig& config) : headless_(config.headless), backend_(*this) {
+InputSystem::InputSystem(const SystemConfig& config, bool storedBindings)
+    : headless_(config.headless), overrides_(storedBindings), backend_(*this) {
   if (currentSystem) logWarning("a second input system was created; the newest one takes the devices");
   currentSystem = this;
   settings_ = InputSettings::load("Input/InputSettings");
+  controlNames_ = InputControlNames::load("Input/ControlNames");
   keyboard_ = &addDevice("Keyboard", "Keyboard", false);
   mouse_ = &addDevice("Mouse", "Mouse", false);
   if (!headless_) {
@@ -122,6 +124,7 @@ std::string InputSystem::refusal(const ScriptedInput& event) const {
 
 void InputSystem::input() {
   for (auto& device : devices_) device->clearFrameDeltas();
+  rebinder_.tick(time());
   evaluateActions();
   // Taken out first: a callback may feed more input, which then waits for next frame.
   auto native = std::move(pendingNative_);
@@ -139,6 +142,8 @@ void InputSystem::input() {
 }
 
 void InputSystem::evaluateActions() {
+  // While a rebind listens, the control pressed is an answer, not a command.
+  if (rebinder_.listening()) return;
   // Callbacks may create, enable or destroy collections while this runs.
   std::vector<std::pair<InputActionAsset*, std::shared_ptr<bool>>> assets;
   for (InputActionAsset* asset : InputActionAsset::live()) assets.emplace_back(asset, asset->aliveFlag());
@@ -210,8 +215,10 @@ bool InputSystem::gamepadConnected() const {
 }
 
 void InputSystem::setControl(InputDevice& device, const std::string& control, Vec2 value) {
+  const Vec2 before = device.raw(control);
   device.set(control, value);
   if (!device.connected()) return;
+  rebinder_.controlChanged(device, control, before, value);
   const Vec2 seen = device.read(control, settings_);
   const bool analog = control == "leftStick" || control == "rightStick" || control == "position" ||
                       control == "scroll" || control == "delta";
@@ -230,6 +237,31 @@ void InputSystem::noteUsed(const InputDevice& device) {
         }
         return;
       }
+}
+
+void InputSystem::holdHeldControls() {
+  for (InputActionAsset* asset : InputActionAsset::live())
+    asset->forEachAction([](InputAction& action) { action.holdUntilReleased(); });
+}
+
+std::vector<BoundControl> InputSystem::boundControls(const InputAction& action, InputDeviceKind kind) const {
+  std::vector<BoundControl> out;
+  auto add = [&](const std::string& defaultPath, const std::string& path, const std::string& part) {
+    InputControlPath control;
+    if (InputControlPath::parse(defaultPath, control) && deviceKindOf(control.layout) == kind)
+      out.push_back({path, part, controlNames_.displayName(path)});
+  };
+  for (const InputBinding& b : action.bindings()) {
+    if (!b.isComposite()) add(b.defaultPath, b.path, "");
+    for (const InputBindingPart& p : b.parts) add(p.defaultPath, p.path, p.part);
+  }
+  return out;
+}
+
+InputDeviceKind InputSystem::activeDeviceKind() const {
+  const InputDeviceKind last = deviceKindOf(lastLayout_);
+  if (last != InputDeviceKind::None) return last;
+  return gamepadConnected() ? InputDeviceKind::Gamepad : InputDeviceKind::KeyboardMouse;
 }
 
 void InputSystem::setScreenSize(Vec2 size) {

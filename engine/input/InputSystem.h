@@ -15,7 +15,11 @@
 #include "engine/core/InputScript.h"
 #include "engine/core/SystemRegistry.h"
 #include "engine/input/InputActionAsset.h"
+#include "engine/input/InputBindingOverrides.h"
+#include "engine/input/InputControlNames.h"
 #include "engine/input/InputDevice.h"
+#include "engine/input/InputDeviceKind.h"
+#include "engine/input/InputRebinder.h"
 #include "engine/input/InputReading.h"
 #include "engine/input/InputSettings.h"
 #include "engine/input/SdlInputBackend.h"
@@ -32,9 +36,19 @@ union SDL_Event;
 
 namespace duskrun {
 
+// A control an action is bound to, as a prompt shows it: the path (for an icon), the
+// composite part it stands for ("up", "" for a plain binding) and its name.
+struct BoundControl {
+  std::string path;
+  std::string part;
+  std::string name;
+};
+
 class InputSystem : public EngineSystem, public ScriptedInputSink {
 public:
-  explicit InputSystem(const SystemConfig& config = {});
+  // `storedBindings`: the player's rebinds are read from and written to the
+  // preferences (the game's own input system); otherwise they last as long as it.
+  explicit InputSystem(const SystemConfig& config = {}, bool storedBindings = false);
   ~InputSystem() override;
   InputSystem(const InputSystem&) = delete;
   InputSystem& operator=(const InputSystem&) = delete;
@@ -89,6 +103,19 @@ public:
   // A device came or went (connected flag tells which).
   Event<const InputDevice&> deviceChanged;
 
+  // --- bindings ------------------------------------------------------------------------
+  InputBindingOverrides& bindingOverrides() { return overrides_; }
+  InputRebinder& rebinder() { return rebinder_; }
+  // Every enabled action ignores what is held now until it is let go.
+  void holdHeldControls();
+  // The controls that trigger an action on that kind of device, in the document's
+  // order (a composite as its parts), for prompts, hints and the controls screen.
+  std::vector<BoundControl> boundControls(const InputAction& action, InputDeviceKind kind) const;
+  // The kind of device the player last used; before any, the gamepad when one is
+  // connected.
+  InputDeviceKind activeDeviceKind() const;
+  const InputControlNames& controlNames() const { return controlNames_; }
+
   TouchInput& touch() { return touch_; }
   UIInputModule& uiModule() { return *uiModule_; }
 
@@ -107,6 +134,10 @@ private:
 
   bool headless_;
   InputSettings settings_;
+  // Before any collection is read, so the first ones get the player's rebinds too.
+  InputBindingOverrides overrides_;
+  InputRebinder rebinder_{*this};
+  InputControlNames controlNames_;
   std::vector<std::unique_ptr<InputDevice>> devices_;
   InputDevice* keyboard_ = nullptr;
   InputDevice* mouse_ = nullptr;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace duskrun {
 namespace {
@@ -48,6 +49,10 @@ const PadButton kPadButtons[] = {
     {SDL_CONTROLLER_BUTTON_GUIDE, "home"},
 };
 
+const char* const kMouseControls[] = {"leftButton", "rightButton", "middleButton", "backButton", "forwardButton",
+                                      "position",   "delta",       "scroll"};
+const char* const kPadAxes[] = {"leftStick", "rightStick", "leftTrigger", "rightTrigger", "dpad"};
+
 float axisValue(Sint16 v) { return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f); }
 
 } // namespace
@@ -64,6 +69,22 @@ std::string SdlInputBackend::keyName(int scancode) {
   for (const auto& k : kKeys)
     if (k.code == scancode) return k.name;
   return "";
+}
+
+bool SdlInputBackend::knowsControl(const std::string& layout, const std::string& control) {
+  if (control.empty()) return false;
+  if (layout == "Keyboard") {
+    for (int code = 0; code < SDL_NUM_SCANCODES; ++code)
+      if (keyName(code) == control) return true;
+    return false;
+  }
+  if (layout == "Mouse") return std::find(std::begin(kMouseControls), std::end(kMouseControls), control) != std::end(kMouseControls);
+  if (layout == "Gamepad") {
+    for (const auto& b : kPadButtons)
+      if (control == b.name) return true;
+    return std::find(std::begin(kPadAxes), std::end(kPadAxes), control) != std::end(kPadAxes);
+  }
+  return false;
 }
 
 int SdlInputBackend::loadMappings(const std::string& contentFile) {

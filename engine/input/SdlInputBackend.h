@@ -27,6 +27,9 @@ public:
 
   // The control name of an SDL scancode ("w", "space", "enter"), "" if unnamed.
   static std::string keyName(int scancode);
+  // Whether this back end ever feeds that control ("Keyboard", "l"; "Gamepad",
+  // "buttonSouth"; "Mouse", "position"): a binding to anything else can never fire.
+  static bool knowsControl(const std::string& layout, const std::string& control);
 
 private:
   void controllerAdded(int deviceIndex);

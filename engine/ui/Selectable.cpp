@@ -35,7 +35,9 @@ DUSKRUN_COMPONENT(Selectable) {
       .field("highlightedColor", &Selectable::highlightedColor)
       .field("pressedColor", &Selectable::pressedColor)
       .field("selectedColor", &Selectable::selectedColor)
-      .field("disabledColor", &Selectable::disabledColor);
+      .field("disabledColor", &Selectable::disabledColor)
+      .field("outlineColor", &Selectable::outlineColor)
+      .field("outlineWidth", &Selectable::outlineWidth);
 }
 
 Vec2 directionVector(MoveDirection d) {

@@ -2,7 +2,7 @@
 // Base of the UI elements that can be selected and used: buttons, toggles, scroll
 // bars. Keyboard and pad navigation moves the selection to the explicit neighbour
 // set for a direction, or (automatic) to the nearest selectable that way. The
-// target graphic is tinted by state so the selection shows.
+// target graphic is tinted by state, and the selected element is framed.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
@@ -35,6 +35,10 @@ public:
   Color pressedColor{0.7f, 0.7f, 0.7f, 1.0f};
   Color selectedColor{1.0f, 0.8f, 0.45f, 1.0f};
   Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};
+  // The frame drawn round the element while it is selected, so the selection reads
+  // on any colours; reference pixels wide, 0 for none.
+  Color outlineColor{1.0f, 0.957f, 0.863f, 1.0f};
+  float outlineWidth = 3.0f;
 
   // Its own flag, every canvas group above, and active and enabled.
   bool isInteractable() const;

@@ -123,6 +123,24 @@ void drawText(const Canvas& canvas, const UIText& text, DrawList& list, const Dr
   list.addText(std::move(item));
 }
 
+// A frame round `r` (canvas units), `width` reference pixels wide, just outside it.
+void drawFrame(const Canvas& canvas, const UIRect& r, float width, Color color, DrawList& list, const DrawKey& key) {
+  const Vec2 topLeft = canvas.toReference({r.min.x, r.max().y});
+  const Vec2 size = r.size * canvas.referencePerUnit();
+  const Vec2 outer{topLeft.x - width, topLeft.y - width};
+  const float w = size.x + 2.0f * width;
+  const Vec2 corners[] = {outer, {outer.x, topLeft.y + size.y}, {outer.x, topLeft.y}, {topLeft.x + size.x, topLeft.y}};
+  const Vec2 sizes[] = {{w, width}, {w, width}, {width, size.y}, {width, size.y}};
+  for (int i = 0; i < 4; ++i) {
+    RectItem item;
+    item.key = key;
+    item.corner = corners[i];
+    item.size = sizes[i];
+    item.color = color;
+    list.addRect(item);
+  }
+}
+
 } // namespace
 
 // After the render module (400) has put in the world, before the list is drawn.
@@ -140,6 +158,16 @@ void UIRenderer::drawCanvas(const Canvas& canvas, DrawList& list) {
     if (auto* image = dynamic_cast<UIImage*>(g)) drawImage(canvas, *image, list, key, alpha);
     else if (auto* text = dynamic_cast<UIText*>(g)) drawText(canvas, *text, list, key, alpha);
   }
+  // The selection shows the same on every screen: framed, over its canvas.
+  const UISystem* ui = UISystem::current();
+  const Selectable* selected = ui ? ui->selected() : nullptr;
+  if (!selected || selected->outlineWidth <= 0.0f || !selected->isInteractable()) return;
+  if (selected->object().getComponentInParent<Canvas>() != &canvas) return;
+  const float alpha = CanvasGroup::alphaAt(selected->object());
+  if (alpha <= 0.0f) return;
+  Color color = selected->outlineColor;
+  color.a *= alpha;
+  drawFrame(canvas, selected->rect(), selected->outlineWidth, color, list, key);
 }
 
 void UIRenderer::draw() {

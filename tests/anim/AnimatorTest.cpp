@@ -175,6 +175,72 @@ TEST(AnimatorTransitions, ExitTimeBelowOneComesRoundInEveryLoop) {
   EXPECT_EQ(animator->currentState().name, "B") << "taken at 1.5";
 }
 
+// A step that waits for its strike: the trigger set early is kept, and the transition
+// fires in the step that plays past the event, with the event already called.
+TEST(AnimatorTransitions, AfterEventWaitsForTheEventAndKeepsTheTrigger) {
+  useGameContent();
+  auto swing = clipFrom(R"({"type": "AnimationClip", "length": 0.5, "loop": false,
+    "events": [{"time": 0.1, "function": "EvtPing"}, {"time": 0.3, "function": "EvtAttack", "int": 0},
+               {"time": 0.4, "function": "EvtAttack", "int": 1}]})",
+                        "swing");
+  auto controller = controllerFrom(R"({
+    "type": "AnimatorController",
+    "parameters": [{"name": "Next", "type": "Trigger"}],
+    "states": [
+      {"name": "A", "transitions": [{"to": "B", "afterEvent": "EvtAttack", "conditions": [{"parameter": "Next"}]},
+                                    {"to": "Rest", "exitTime": 1}]},
+      {"name": "B"},
+      {"name": "Rest"}
+    ]})",
+                                   {{"A", swing}});
+  ASSERT_TRUE(controller);
+  struct Case {
+    double setAt;     // seconds into A the trigger is set
+    double arriveBy;  // B by this time
+  };
+  for (const Case c : {Case{0.02, 0.3}, Case{0.35, 0.36}}) {
+    SCOPED_TRACE(c.setAt);
+    AnimRig rig;
+    Animator* animator = rig.animated(controller);
+    std::vector<std::string> journal;
+    auto* log = animator->object().addComponent<EventLog>();
+    log->journal = &journal;
+    rig.seconds(c.setAt, 0.01);
+    animator->setTrigger("Next");
+    double leftAt = -1.0;
+    for (int i = 0; i < 60 && leftAt < 0.0; ++i) {
+      rig.frames(1, 0.01);
+      if (animator->currentState().name != "A") leftAt = c.setAt + (i + 1) * 0.01;
+      else EXPECT_TRUE(animator->getBool("Next")) << "kept while it waits";
+    }
+    EXPECT_EQ(animator->currentState().name, "B");
+    EXPECT_NEAR(leftAt, c.arriveBy, 0.011);
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), "log:EvtAttack(0)") << "the strike came first, and only the first counts";
+  }
+}
+
+TEST(AnimatorTransitions, AfterEventIsReportedWhereItCannotWait) {
+  useGameContent();
+  LogCapture log;
+  // A sheet's clip carries no events.
+  const char* text = R"({
+    "type": "AnimatorController",
+    "parameters": [{"name": "Go", "type": "Trigger"}],
+    "states": [
+      {"name": "A", "clip": "hero0/atk1", "transitions": [
+        {"to": "B", "afterEvent": "EvtAttack", "conditions": [{"parameter": "Go"}]}]},
+      {"name": "B"}
+    ],
+    "anyState": [{"to": "B", "afterEvent": "EvtPing", "conditions": [{"parameter": "Go"}]}]})";
+  auto controller = AnimatorController::parse(parseJson(text), "waits.json");
+  ASSERT_TRUE(controller);
+  EXPECT_TRUE(log.contains("waits.json: states.A.transitions[0].afterEvent")) << log.text();
+  EXPECT_TRUE(log.contains("has no event \"EvtAttack\"")) << log.text();
+  EXPECT_TRUE(log.contains("waits.json: anyState[0].afterEvent")) << log.text();
+  EXPECT_TRUE(controller->states[0].transitions[0].afterEvent.empty()) << "an event it lacks never holds it back";
+}
+
 const char* kFade = R"({
   "type": "AnimatorController",
   "parameters": [{"name": "Next", "type": "Trigger"}, {"name": "Cut", "type": "Trigger"}],

@@ -1,9 +1,12 @@
 // The frame order and the lifecycle every component relies on.
 #include "TestSupport.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace duskrun::test {
 namespace {
@@ -97,6 +100,55 @@ TEST(FrameOrder, TimeScaleZeroFreezesStepsButNotRealTime) {
   for (int i = 0; i < 90; ++i) engine.runFrame(kFrame);
   EXPECT_NEAR(engine.time().time, 1.0, 1e-6);
   EXPECT_EQ(engine.time().stepCount, 50);
+}
+
+TEST(FrameOrder, GameSpeedSlowsPlayButNotRealTimeAndAPauseStillFreezes) {
+  Engine engine;
+  ASSERT_TRUE(Time::setGameSpeed(0.5f));
+  for (int i = 0; i < 90; ++i) engine.runFrame(kFrame);
+  EXPECT_NEAR(engine.time().time, 0.5, 1e-6);
+  EXPECT_EQ(engine.time().stepCount, 25);
+  EXPECT_NEAR(engine.time().unscaledTime, 1.0, 1e-9);
+  EXPECT_FLOAT_EQ(engine.time().deltaTime, static_cast<float>(kFrame * 0.5));
+  // A pause and its end set the scale alone; the player's speed outlives both.
+  Time::setTimeScale(0.0f);
+  for (int i = 0; i < 30; ++i) engine.runFrame(kFrame);
+  EXPECT_EQ(engine.time().stepCount, 25);
+  Time::setTimeScale(1.0f);
+  for (int i = 0; i < 90; ++i) engine.runFrame(kFrame);
+  EXPECT_EQ(engine.time().stepCount, 50);
+}
+
+TEST(FrameOrder, GameSpeedTakesOnlyASlowerPace) {
+  Engine engine;
+  LogCapture log;
+  for (float refused : {0.0f, -0.5f, 1.5f, std::numeric_limits<float>::quiet_NaN()}) {
+    EXPECT_FALSE(Time::setGameSpeed(refused)) << refused;
+    EXPECT_FLOAT_EQ(Time::gameSpeed(), 1.0f);
+  }
+  EXPECT_TRUE(log.contains("game speed")) << log.text();
+  for (float taken : {0.5f, 0.75f, 1.0f}) EXPECT_TRUE(Time::setGameSpeed(taken)) << taken;
+}
+
+TEST(FrameOrder, AssistedOnceSlowedUntilCleared) {
+  Engine engine;
+  engine.runFrame(kFrame);
+  EXPECT_FALSE(Time::assisted());
+  // Choosing a speed while paused and taking it back is not playing slowed.
+  Time::setTimeScale(0.0f);
+  Time::setGameSpeed(0.75f);
+  engine.runFrame(kFrame);
+  Time::setGameSpeed(1.0f);
+  Time::setTimeScale(1.0f);
+  engine.runFrame(kFrame);
+  EXPECT_FALSE(Time::assisted());
+  Time::setGameSpeed(0.75f);
+  engine.runFrame(kFrame);
+  Time::setGameSpeed(1.0f);
+  for (int i = 0; i < 90; ++i) engine.runFrame(kFrame);
+  EXPECT_TRUE(Time::assisted()) << "one slowed frame marks the run";
+  Time::clearAssisted();
+  EXPECT_FALSE(Time::assisted());
 }
 
 TEST(Hierarchy, DeactivatingAParentDeactivatesChildrenAndBack) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 
 namespace duskrun::test {
@@ -154,7 +155,9 @@ TEST_F(Attacks, TheAirComboHasThreeStepsAndThenWaitsForTheGround) {
   // Once the air combo is used up (its hover over), presses wait for the ground.
   placeHero({40.0f, 9.0f}, 0.0);
   motor()->alreadyair = true;
+  // An empty buffer, as a consumed press leaves it.
   motor()->inputreceive = false;
+  motor()->canreceiveinput = true;
   press("Atk");
   EXPECT_FALSE(motor()->inputreceive) << "refused in the air";
   seconds(1.5);
@@ -163,6 +166,70 @@ TEST_F(Attacks, TheAirComboHasThreeStepsAndThenWaitsForTheGround) {
   EXPECT_EQ(motor()->aircombostep, 0);
   press("Atk");
   EXPECT_NE(motor()->anim->currentState().name, "Idle") << "and the ground combo answers again";
+}
+
+// Mashing attack through a whole fall: the air combo once, three steps at most, and
+// the hero comes down; the presses never hold it up in the air one after another.
+TEST_F(Attacks, MashingThroughAFallGivesAtMostThreeAirStepsAndLands) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    if (hero == 1) {
+      TearDown();
+      openStage(1);
+      placeHero({40.0f, 3.2f});
+    }
+    press("Jump");
+    seconds(0.15);
+    ASSERT_FALSE(grounded());
+    std::vector<std::string> air;
+    std::string last;
+    for (int f = 0; f < 270 && !grounded(); ++f) {
+      if (f % 4 == 0) send(ScriptedInput::Kind::Press, "Atk");
+      frames(1);
+      send(ScriptedInput::Kind::Release, "Atk");
+      const std::string now = motor()->anim->currentState().name;
+      if (now != last && now.rfind("AirAtk", 0) == 0) air.push_back(now);
+      last = now;
+    }
+    std::string seen;
+    for (const std::string& s : air) seen += s + " ";
+    EXPECT_TRUE(grounded()) << "3 s of mashing and still in the air: " << seen;
+    EXPECT_LE(air.size(), 3u) << seen;
+    EXPECT_EQ(std::count(air.begin(), air.end(), "AirAtk1"), 1) << seen;
+    seconds(1.0);
+  }
+}
+
+// An air combo that brings the hero to the ground before its hover is over leaves the
+// next fall its own air combo.
+TEST_F(Attacks, AnAirComboEndedOnTheGroundLeavesTheNextFallItsAirAttack) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    TearDown();
+    openStage(hero);
+    // On the raised block (x 60..65, top at y 6), well back from its right edge.
+    placeHero({61.5f, 6.2f});
+    ASSERT_TRUE(grounded());
+    press("Jump");
+    seconds(0.12);
+    for (int f = 0; f < 180 && !grounded(); ++f) {
+      if (f % 4 == 0) send(ScriptedInput::Kind::Press, "Atk");
+      frames(1);
+      send(ScriptedInput::Kind::Release, "Atk");
+    }
+    ASSERT_TRUE(grounded());
+    ASSERT_LT(position().x, 65.0f) << "came down on the block";
+    seconds(0.8);
+    EXPECT_FALSE(motor()->alreadyair) << "landing cleared it, and the hover's end did not set it again";
+    hold("Move", {1.0f, 0.0f});
+    for (int f = 0; f < 120 && grounded(); ++f) frames(1);
+    hold("Move", {0.0f, 0.0f});
+    ASSERT_FALSE(grounded()) << "walked off the block's edge";
+    frames(3);
+    press("Atk");
+    frames(2);
+    EXPECT_EQ(motor()->anim->currentState().name, "AirAtk1") << "the fall's own air attack";
+  }
 }
 
 TEST_F(Attacks, AirSuspensionHoldsTheHeroWithoutGravityOnce) {
@@ -239,6 +306,69 @@ TEST_F(Attacks, AShieldGivenDuringAShieldSetsItsNewEnd) {
   motor()->TakenDamage(10.0f);
   EXPECT_FLOAT_EQ(state().hp, hp) << "shielded";
 }
+
+} // namespace
+} // namespace duskrun::test
+
+namespace duskrun::test {
+namespace {
+
+// The ground combo on the straw dummy at every pressing rhythm a player uses, from
+// mashing to a steady beat: each step's blow lands before the next step starts, so the
+// four blows land in order whatever the rhythm.
+struct Rhythm {
+  int hero;
+  int gap; // frames from one press to the next
+};
+
+class ComboRhythm : public StageFixture, public ::testing::WithParamInterface<Rhythm> {};
+
+TEST_P(ComboRhythm, EveryStepOfTheGroundComboLandsItsBlow) {
+  const Rhythm rhythm = GetParam();
+  openStage(rhythm.hero);
+  SceneObject* found = engine().world().findObject("Target0");
+  ASSERT_TRUE(found);
+  auto* dummy = found->getComponent<TrainingTarget>();
+  ASSERT_TRUE(dummy);
+  placeHero({found->transform().position().x - 1.6f, 3.2f});
+  hold("Move", {1.0f, 0.0f});
+  frames(1);
+  hold("Move", {0.0f, 0.0f});
+  frames(2);
+
+  // Pressing on the beat until the last step has begun; the steps entered and the
+  // blows landed until the hero is back at rest.
+  std::vector<std::string> steps;
+  const int before = dummy->hits;
+  for (int frame = 0; frame < 400; ++frame) {
+    const bool toCome = steps.empty() || steps.back() != "Atk4";
+    if (toCome && frame % rhythm.gap == 0) send(ScriptedInput::Kind::Press, "Atk");
+    frames(1);
+    send(ScriptedInput::Kind::Release, "Atk");
+    const std::string now = motor()->anim->currentState().name;
+    const bool attacking = now.rfind("Atk", 0) == 0;
+    if (attacking && (steps.empty() || steps.back() != now)) steps.push_back(now);
+    if (!steps.empty() && !attacking) break;
+  }
+  std::string seen;
+  for (const std::string& s : steps) seen += s + " ";
+  const int blows = dummy->hits - before;
+  EXPECT_EQ(steps, (std::vector<std::string>{"Atk1", "Atk2", "Atk3", "Atk4"})) << seen;
+  EXPECT_EQ(blows, 4) << "blows landed on the dummy; steps: " << seen;
+}
+
+std::vector<Rhythm> rhythms() {
+  std::vector<Rhythm> out;
+  for (int hero : {0, 1})
+    for (int gap = 4; gap <= 20; gap += 2) out.push_back({hero, gap});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(HeroesAndRhythms, ComboRhythm, ::testing::ValuesIn(rhythms()),
+                         [](const ::testing::TestParamInfo<Rhythm>& info) {
+                           return "Hero" + std::to_string(info.param.hero) + "Every" +
+                                  std::to_string(info.param.gap) + "Frames";
+                         });
 
 } // namespace
 } // namespace duskrun::test

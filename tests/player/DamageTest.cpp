@@ -3,6 +3,8 @@
 #include "StageFixture.h"
 
 #include "engine/platform/Network.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/platform/RewardedAds.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIText.h"
@@ -72,6 +74,11 @@ TEST_F(Damage, AHitToExactlyZeroOffersTheRevive) {
   EXPECT_TRUE(state().waitrevive);
   EXPECT_TRUE(manager().ispause);
   EXPECT_TRUE(dialogOpen());
+  frames(20);
+  auto* sprite = motor()->getComponent<SpriteRenderer>();
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->currentMaterial(), DrawMaterial::Normal) << "the paused hero under the offer is not left white";
+  EXPECT_FALSE(motor()->hitsplash->isplaying);
   EXPECT_EQ(manager().diatitle->text, "Revive Hp");
   manager().EvtDiaConfirm(); // no advertisement on this machine: revived at once
   EXPECT_FALSE(state().waitrevive);
@@ -138,10 +145,59 @@ TEST_F(Damage, AnAdvertisementPaysForTheReviveWhenItRewards) {
 
 TEST_F(Damage, ThePitCostsTwentyAContact) {
   state().setHp(15.0f);
-  // The pit spans x 70..76; its dead zone lies below the floor.
+  // The pit spans x 70..76; its dead zone closes it between its walls.
   placeHero({73.0f, 3.5f}, 1.0);
   EXPECT_TRUE(state().waitrevive) << "15 hp and a 20 hp pit: the revive offer";
   EXPECT_FLOAT_EQ(state().hp, -5.0f);
+}
+
+// A hero in the pit stands on its dead zone between the pit's walls, in the camera's
+// view, and pays for every landing; there is no way out under the floor.
+TEST_F(Damage, ThePitHoldsAFallenHeroInViewAndEveryLandingCosts) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    TearDown();
+    openStage(hero);
+    const float full = state().hp;
+    placeHero({73.0f, 3.5f}, 1.0);
+    EXPECT_FLOAT_EQ(state().hp, full - 20.0f);
+    const float bottom = position().y;
+    EXPECT_GE(bottom, 0.0f) << "inside the map";
+    for (const float stick : {-1.0f, 1.0f}) {
+      hold("Move", {stick, 0.0f});
+      seconds(1.5);
+      EXPECT_TRUE(position().x > 70.0f && position().x < 76.0f) << "x " << position().x;
+      EXPECT_NEAR(position().y, bottom, 0.05f) << "stands on the pit's bottom";
+      const Camera* camera = Camera::main();
+      ASSERT_TRUE(camera);
+      EXPECT_GE(position().y, camera->bottom()) << "the camera shows the hero's feet";
+      EXPECT_LE(position().y + 2.0f, camera->top());
+    }
+    hold("Move", {0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(state().hp, full - 20.0f) << "walking on it is one contact";
+    press("Jump");
+    seconds(1.2);
+    EXPECT_FLOAT_EQ(state().hp, full - 40.0f) << "landing again is another";
+  }
+}
+
+// However the hero leaves the world, the fall ends: the world's floor kills.
+TEST_F(Damage, AHeroWhoLeavesTheWorldDiesInsteadOfFallingForEver) {
+  const struct {
+    const char* where;
+    Vec2 at;
+  } cases[] = {{"under the floor", {60.0f, -3.0f}}, {"past the left edge", {-3.0f, 6.0f}},
+               {"past the right edge", {124.0f, 6.0f}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    TearDown();
+    openStage(0);
+    placeHero(c.at, 0.0);
+    for (int f = 0; f < 450 && !motor()->isdead; ++f) frames(1);
+    EXPECT_TRUE(motor()->isdead) << "5 s later, at y " << position().y;
+    EXPECT_FALSE(state().waitrevive) << "no revive out there: nowhere to come back to";
+    EXPECT_LE(state().hp, 0.0f);
+  }
 }
 
 TEST_F(Damage, AfterTheVictoryZoneNothingHurtsAndHomeLoadsFiveSecondsLater) {

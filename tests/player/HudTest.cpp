@@ -4,8 +4,12 @@
 
 #include "engine/input/InputSystem.h"
 #include "engine/input/UIInputModule.h"
+#include "engine/ui/UIImage.h"
 #include "engine/ui/UISystem.h"
+#include "player/OnScreenButton.h"
 #include "player/PlayerUIController.h"
+
+#include <functional>
 
 namespace duskrun::test {
 namespace {
@@ -31,6 +35,29 @@ TEST_F(Hud, PanelsSelectTheirFirstElementAndTheSubmitKeyFollows) {
   EXPECT_EQ(module.submit(), module.defaultSubmit()) << "other values change nothing";
   ui->BlockSubmitKey(0);
   EXPECT_EQ(module.submit(), nullptr);
+}
+
+// The touch layout's buttons are round faces with their icons: no image of theirs is
+// left without a picture, which would draw as a bare square.
+TEST_F(Hud, EveryTouchButtonImageShowsAPicture) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    openStage(hero, "Stage/sandbox", "0");
+    SceneObject* controls = StageControl::INSTANCE->controllerObj.get();
+    ASSERT_TRUE(controls);
+    int buttons = 0;
+    std::function<void(SceneObject&)> visit = [&](SceneObject& node) {
+      if (node.getComponent<OnScreenButton>()) ++buttons;
+      auto* image = node.getComponent<UIImage>();
+      if (image && node.activeInHierarchy() && image->color.a > 0.0f) {
+        EXPECT_FALSE(image->sprite.empty()) << node.path();
+      }
+      for (Transform* child : node.transform().children()) visit(child->object());
+    };
+    visit(*controls);
+    EXPECT_GE(buttons, 6);
+    TearDown();
+  }
 }
 
 } // namespace

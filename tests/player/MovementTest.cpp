@@ -1,14 +1,25 @@
 // The hero's movement rules, played in the sandbox stage through scripted input.
 #include "StageFixture.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace duskrun::test {
 namespace {
 
-class Movement : public StageFixture {};
+class Movement : public StageFixture {
+protected:
+  // Beside the left face of the first pillar (x 20..22), high up, pushing into it, until
+  // the latched contact has become a slide.
+  void slideDownThePillar() {
+    placeHero({19.4f, 12.0f}, 0.0);
+    hold("Move", {1.0f, 0.0f});
+    seconds(0.4);
+  }
+};
 
 // Open ground well away from walls, steps and the pit.
 constexpr Vec2 kOpenFloor{40.0f, 3.2f};
@@ -75,29 +86,66 @@ TEST_F(Movement, OneAirJumpAfterAGroundJump) {
   EXPECT_LT(velocity().y, y) << "a third press in the air does nothing";
 }
 
-TEST_F(Movement, WallSlideCapsTheFallAndTheWallJumpKicksAway) {
-  openStage(0);
-  // Beside the left face of the first pillar (x 20..22), high up, pushing into it.
-  placeHero({19.4f, 12.0f}, 0.0);
-  hold("Move", {1.0f, 0.0f});
-  seconds(0.4);
-  ASSERT_TRUE(motor()->iswallslide) << "sliding after one frame of latched contact";
-  // Each step starts the slide at most 1 unit/s down; the step's own gravity then adds
-  // its share, so that is what the body reads afterwards.
-  const float stepGravity = Physics::gravity().y * body().gravityScale() * 0.02f;
-  for (int i = 0; i < 20; ++i) {
-    step();
-    EXPECT_NEAR(velocity().y, -1.0f + stepGravity, 1e-4f);
+TEST_F(Movement, AWallSlideNeverFallsFasterThanOneUnitASecond) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    openStage(hero);
+    slideDownThePillar();
+    ASSERT_TRUE(motor()->iswallslide) << "sliding after one frame of latched contact";
+    // Read after each step: the step's own gravity must not take the body past the cap.
+    const float y = position().y;
+    float fastest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+      step();
+      fastest = std::min(fastest, velocity().y);
+    }
+    EXPECT_GE(fastest, -1.0f - 1e-4f);
+    const float fall = y - position().y;
+    EXPECT_LE(fall, 0.6f + 1e-3f) << "0.6 s of sliding";
+    EXPECT_GE(fall, 0.55f) << "and it does slide, at the cap";
+    TearDown();
   }
-  EXPECT_FLOAT_EQ(motor()->walljumpDir, -1.0f) << "away from the wall";
-  press("Jump");
-  EXPECT_TRUE(motor()->iswalljump);
-  step();
-  EXPECT_FLOAT_EQ(velocity().x, -13.0f);
-  EXPECT_NEAR(velocity().y, 13.0f + stepGravity, 1e-4f);
-  EXPECT_LT(motor()->transform().localScale().x, 0.0f) << "turned away from the wall";
-  seconds(0.2);
-  EXPECT_FALSE(motor()->iswalljump) << "the kick lasts 0.14 s";
+}
+
+TEST_F(Movement, TheWallJumpKicksAwayForItsSevenSteps) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    openStage(hero);
+    slideDownThePillar();
+    ASSERT_TRUE(motor()->iswallslide);
+    EXPECT_FLOAT_EQ(motor()->walljumpDir, -1.0f) << "away from the wall";
+    const float x = position().x;
+    const float stepGravity = Physics::gravity().y * body().gravityScale() * 0.02f;
+    // 0.14 s of kick at 13 units/s away and up: seven steps, 1.82 units, from the very
+    // first step after the press. A frame holds at most one step at this frame rate.
+    // Pressed in a frame that runs a step, the first step right after the press.
+    while (engine().time().accumulator + kFrame + 1e-9 < engine().time().fixedDeltaTime) frames(1);
+    send(ScriptedInput::Kind::Press, "Jump");
+    int kicks = 0;
+    float kickEnd = x;
+    for (int f = 0; f < 30; ++f) {
+      const auto steps = engine().time().stepCount;
+      frames(1);
+      if (f == 0) {
+        send(ScriptedInput::Kind::Release, "Jump");
+        EXPECT_TRUE(motor()->iswalljump);
+        EXPECT_LT(motor()->transform().localScale().x, 0.0f) << "turned away from the wall";
+      }
+      if (engine().time().stepCount == steps) continue;
+      if (velocity().x != -13.0f) {
+        EXPECT_GT(kicks, 0) << "the first step after the press kicks";
+        if (kicks > 0) break;
+        continue;
+      }
+      ++kicks;
+      kickEnd = position().x;
+      EXPECT_NEAR(velocity().y, 13.0f + stepGravity, 1e-4f);
+    }
+    EXPECT_EQ(kicks, 7);
+    EXPECT_NEAR(x - kickEnd, 1.82f, 1e-3f);
+    EXPECT_FALSE(motor()->iswalljump);
+    TearDown();
+  }
 }
 
 TEST_F(Movement, DashMovesFastWithoutGravityAndHasACooldownAndACost) {
@@ -158,6 +206,55 @@ TEST_F(Movement, DropsThroughAOneWayPlatformForAWhile) {
   EXPECT_NEAR(position().y, 8.0f, 0.1f);
 }
 
+// The pose follows the body from the first frame: a take-off is a jump until the rise
+// is over, and a drop through a one-way platform is a fall at once.
+TEST_F(Movement, TakeOffsAndDropsShowTheirPoseFromTheFirstFrame) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    openStage(hero);
+    placeHero(kOpenFloor, 1.0);
+    send(ScriptedInput::Kind::Press, "Jump");
+    for (int f = 0; f < 30; ++f) {
+      frames(1);
+      if (f == 0) send(ScriptedInput::Kind::Release, "Jump");
+      if (velocity().y > 0.0f) {
+        EXPECT_NE(motor()->anim->currentState().name, "Fall") << "frame " << f;
+      }
+    }
+    // The first one-way platform spans x 33..39 with its top at y 8.
+    placeHero({36.0f, 8.5f});
+    ASSERT_TRUE(motor()->controller->isinteract);
+    press("Interact");
+    EXPECT_FALSE(grounded()) << "what it drops through holds nothing";
+    EXPECT_EQ(motor()->anim->currentState().name, "Fall");
+    TearDown();
+  }
+}
+
+// Jumping up through a one-way platform is not standing on it: no ride, no drop offer,
+// until the hero comes down on top of it.
+TEST_F(Movement, RisingThroughAOneWayPlatformIsNotStandingOnIt) {
+  openStage(0);
+  SceneObject* platform = engine().world().findObject("OneWay0");
+  ASSERT_TRUE(platform);
+  placeHero({36.0f, 5.0f}, 0.0);
+  body().setVelocity({0.0f, 16.0f});
+  bool offered = false, carried = false, through = false;
+  for (int f = 0; f < 60 && velocity().y >= 0.0f; ++f) {
+    frames(1);
+    offered = offered || motor()->controller->isinteract;
+    carried = carried || motor()->object().parent() == platform;
+    through = through || position().y > 8.0f;
+  }
+  ASSERT_TRUE(through);
+  EXPECT_FALSE(offered);
+  EXPECT_FALSE(carried);
+  seconds(1.0);
+  EXPECT_NEAR(position().y, 8.0f, 0.05f) << "landed on top";
+  EXPECT_EQ(motor()->object().parent(), platform);
+  EXPECT_TRUE(motor()->controller->isinteract);
+}
+
 TEST_F(Movement, RidesAMovingPlatformAndLeavesIt) {
   openStage(1);
   SceneObject* platform = engine().world().findObject("MovingPlatform");
@@ -195,21 +292,31 @@ TEST_F(Movement, TheBossWalkInIgnoresInputUntilTheFightZone) {
   EXPECT_FLOAT_EQ(velocity().x, -state().speed * 0.02f) << "input counts again";
 }
 
-TEST_F(Movement, ACombatLockHoldsTheHeroInside) {
+TEST_F(Movement, ACombatLockHoldsTheHeroAtItsBoundsAfterEveryStep) {
   openStage(0);
-  placeHero({25.0f, 3.2f});
-  state().SetBoundryPosition(10.0f, 30.0f);
-  hold("Move", {1.0f, 0.0f});
-  // The clamp runs before each step, so between steps the hero stands at most one
-  // step's run past the bound, and it goes no further.
-  const float oneStep = state().speed * 0.02f * 0.02f;
-  seconds(1.2);
-  EXPECT_NEAR(position().x, 30.0f + oneStep, 1e-3f);
-  seconds(0.5);
-  EXPECT_NEAR(position().x, 30.0f + oneStep, 1e-3f);
-  state().ReleaseBoundryPosition();
-  seconds(0.3);
-  EXPECT_GT(position().x, 31.0f);
+  // Open floor between the first pillar (x 22) and the raised block (x 60).
+  const struct {
+    float min, max, start, stick, bound;
+  } cases[] = {{10.0f, 30.0f, 25.0f, 1.0f, 30.0f}, {24.0f, 40.0f, 30.0f, -1.0f, 24.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bound);
+    placeHero({c.start, 3.2f});
+    state().SetBoundryPosition(c.min, c.max);
+    hold("Move", {c.stick, 0.0f});
+    float lowest = c.start, highest = c.start;
+    for (int i = 0; i < 100; ++i) {
+      step();
+      lowest = std::min(lowest, position().x);
+      highest = std::max(highest, position().x);
+    }
+    EXPECT_GE(lowest, c.min - 1e-4f);
+    EXPECT_LE(highest, c.max + 1e-4f);
+    EXPECT_NEAR(position().x, c.bound, 1e-4f) << "pushed against it, held at the bound itself";
+    state().ReleaseBoundryPosition();
+    seconds(0.3);
+    EXPECT_GT(std::fabs(position().x - c.bound), 1.0f) << "free again once the lock is over";
+    hold("Move", {0.0f, 0.0f});
+  }
 }
 
 TEST_F(Movement, TheBossZoneNameSaysWhichWayTheWalkGoes) {

@@ -59,6 +59,7 @@ protected:
   }
 
   Engine& engine() { return host_->engine(); }
+  const std::filesystem::path& dataFolder() const { return data_; }
   PlayerMotor* motor() { return StageControl::INSTANCE ? StageControl::INSTANCE->player.get() : nullptr; }
   RigidBody& body() { return *motor()->rb; }
   State& state() { return *motor()->state; }

@@ -5,11 +5,15 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UIFonts.h"
 #include "engine/ui/UIRenderer.h"
 #include "engine/ui/UIText.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace duskrun {
 namespace {
@@ -59,6 +63,41 @@ TEST(UIDrawing, FillBarTextAndGroupAlphaInReferencePixels) {
   ASSERT_EQ(list.triangles().size(), 1u);
   EXPECT_EQ(list.triangles()[0].vertexCount, 6u);
   EXPECT_EQ(list.size(), 3u);
+}
+
+// The selected element wears a frame just outside its rectangle, whatever its own
+// colours; nothing else does, and a frame can be switched off.
+TEST(UIDrawing, TheSelectedElementIsFramed) {
+  UIFixture f;
+  auto* ok = f.selectable<UIButton>(nullptr, "Ok", {{0, 1}, {0, 1}, {0, 1}, {100, -50}, {200, 60}});
+  f.selectable<UIButton>(nullptr, "Close", {{0, 1}, {0, 1}, {0, 1}, {400, -50}, {200, 60}});
+  ok->outlineWidth = 4.0f;
+  f.canvas->layout();
+  auto frameOf = [&] {
+    DrawList list;
+    UIRenderer::drawCanvas(*f.canvas, list);
+    std::vector<RectItem> frame;
+    for (const RectItem& r : list.rects())
+      if (r.color == ok->outlineColor) frame.push_back(r);
+    return frame;
+  };
+  EXPECT_TRUE(frameOf().empty()) << "nothing selected, nothing framed";
+  f.ui.setSelected(ok);
+  const auto frame = frameOf();
+  ASSERT_EQ(frame.size(), 4u);
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+  for (const RectItem& r : frame) {
+    left = std::min(left, r.corner.x);
+    top = std::min(top, r.corner.y);
+    right = std::max(right, r.corner.x + r.size.x);
+    bottom = std::max(bottom, r.corner.y + r.size.y);
+  }
+  EXPECT_FLOAT_EQ(left, 96.0f);
+  EXPECT_FLOAT_EQ(top, 46.0f);
+  EXPECT_FLOAT_EQ(right, 304.0f);
+  EXPECT_FLOAT_EQ(bottom, 114.0f);
+  ok->outlineWidth = 0.0f;
+  EXPECT_TRUE(frameOf().empty()) << "switched off";
 }
 
 } // namespace
