@@ -32,7 +32,7 @@ const OptionInfo kOptions[] = {
     {"stage", true, "ID: open stage ID straight away (a fresh run)"},
     {"stage-path", true, "PATH: open the stage template at PATH (e.g. Stage/sandbox)"},
     {"continue", false, "continue the run saved in the data folder (its stage, or --stage-path)"},
-    {"hero", true, "H: the hero of --stage or --stage-path (a hero of the content: 0 or 1; default 0)"},
+    {"hero", true, "H: the hero of --stage or --stage-path (a hero the content holds; default 0)"},
     {"difficulty", true, "D: 0 Normal (default) or 1 Hard, for --stage or --stage-path"},
     {"control-type", true, "C: 0 the touch layout (the mouse plays a finger), 1 gamepad or keyboard (default)"},
     {"help", false, "show this help"},
