@@ -35,6 +35,7 @@ const OptionInfo kOptions[] = {
     {"hero", true, "H: the hero of --stage or --stage-path (a hero the content holds; default 0)"},
     {"difficulty", true, "D: 0 Normal (default) or 1 Hard, for --stage or --stage-path"},
     {"control-type", true, "C: 0 the touch layout (the mouse plays a finger), 1 gamepad or keyboard (default)"},
+    {"result-server", true, "URL: where won stages' results go (https://host[:port]; http only to this machine)"},
     {"help", false, "show this help"},
 };
 

@@ -1,6 +1,7 @@
-# duskrun_module(NAME <target> DEPS <targets...>)
+# duskrun_module(NAME <target> DEPS <targets...> [SOURCES <files...>] [EXCLUDE <files...>])
 # One library per folder, from every .cpp in it. Headers are included by their path
-# from the repository root: #include "engine/core/SceneObject.h".
+# from the repository root: #include "engine/core/SceneObject.h". SOURCES names the
+# files instead (a second module of a folder); EXCLUDE leaves files to such a module.
 #
 # Modules are object libraries: types register themselves from static initialisers
 # next to their classes, and a static archive would let the linker drop every object
@@ -8,8 +9,15 @@
 # Executables therefore link the whole closure of modules they use, through
 # duskrun_link_modules.
 function(duskrun_module)
-  cmake_parse_arguments(M "" "NAME" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  cmake_parse_arguments(M "" "NAME" "DEPS;SOURCES;EXCLUDE" ${ARGN})
+  if(M_SOURCES)
+    set(sources ${M_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  foreach(excluded IN LISTS M_EXCLUDE)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${excluded}")
+  endforeach()
   add_library(${M_NAME} OBJECT ${sources})
   target_include_directories(${M_NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
   target_link_libraries(${M_NAME} PUBLIC ${M_DEPS})

@@ -10,11 +10,17 @@
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIText.h"
 #include "player/CustomNavigator.h"
+#include "save/ResultRules.h"
 #include "save/SaveLoadHandler.h"
 #include "save/SaveManager.h"
 #include "save/TimeSpan.h"
 #include "shell/AudioManager.h"
+#include "shell/ResultUploadSystem.h"
+#include "shell/ResultUploader.h"
 #include "shell/TextTable.h"
+
+#include <memory>
+#include <optional>
 
 namespace duskrun {
 
@@ -196,7 +202,14 @@ void GameManager::ChangeLanguageText(UIText* txt, const std::string& text, std::
     if (lang == 1) txt->text = mapTmp.khname;
     else if (lang == 0) txt->text = mapTmp.enname;
   }
-  if (lang < fontassets.size()) txt->font = fontassets[lang];
+  // A pixel text (numbers, captions, labels) follows the language to its pixel font,
+  // which is the language's own font where it has none.
+  if (txt->pixelFont) {
+    txt->font.clear();
+    txt->language = lang;
+  } else if (lang < fontassets.size()) {
+    txt->font = fontassets[lang];
+  }
 }
 
 bool GameManager::CheckConnection(OnDialogueConfirm retry) {
@@ -235,9 +248,9 @@ void GameManager::SaveVictory(std::uint8_t loadstage, const std::string& playtim
     r.modeid = user.modeid;
     r.totalplaytime = playtime;
   }
-  // A Hard run adds 0.3 to the coin score (the single-precision 0.3 of the formula).
-  r.recoin = r.coin * 100.0 + (r.modeid == 1 ? static_cast<double>(0.3f) : 0.0);
-  r.redamagetaken = r.damagetaken * 1000.0;
+  // The result server recomputes these, so they come from the one set of rules.
+  r.recoin = ResultRules::recoin(r.coin, r.modeid);
+  r.redamagetaken = ResultRules::redamagetaken(r.damagetaken);
   if (!r.totalplaytime.empty()) {
     if (auto seconds = TimeSpan::parse(r.totalplaytime)) {
       r.playsec = static_cast<double>(*seconds);
@@ -246,19 +259,12 @@ void GameManager::SaveVictory(std::uint8_t loadstage, const std::string& playtim
       logWarning("play time \"", r.totalplaytime, "\" is not a time; no time bonus");
     }
   }
-  r.score = r.recoin - r.redamagetaken + r.bonus;
+  r.score = ResultRules::score(r.recoin, r.redamagetaken, r.bonus);
 }
 
 void GameManager::BonusStage() {
-  struct Limit {
-    double hard, normal;
-  };
-  static const Limit limits[] = {{720, 600}, {660, 540}, {720, 540}, {900, 720}, {1500, 1200}};
   ModalResult& r = playdata.Result;
-  if (r.stageid < 0 || r.stageid >= static_cast<int>(std::size(limits))) return;
-  const Limit& row = limits[r.stageid];
-  const double limit = r.modeid != 0 ? row.hard : row.normal;
-  r.bonus = r.playsec <= limit ? 30000.0 : 30000.0 - (r.playsec - limit);
+  if (const auto bonus = ResultRules::bonus(r.stageid, r.modeid, r.playsec)) r.bonus = *bonus;
 }
 
 void GameManager::CompleteStage() {
@@ -266,6 +272,31 @@ void GameManager::CompleteStage() {
   user.Result = playdata.Result;
   savehandler_->SaveUnlockStage(playdata.Result.stageid, playdata.Result);
   playdata = savehandler_->ClearGamePlay();
+}
+
+// ---- result upload --------------------------------------------------------------------
+
+Sequence GameManager::uploaddata() {
+  uploadsucess = false;
+  ResultUploader* uploader = ResultUploadSystem::uploader();
+  if (!uploader || !uploader->available()) {
+    DiaPopup(true, "Submit", ResultUploader::kUnavailableText, 2);
+    co_return;
+  }
+  // The answer outlives this sequence if the manager goes first.
+  auto answer = std::make_shared<std::optional<ResultUploader::Answer>>();
+  uploader->submit(ResultRules::fromResult(playdata.Result, DeviceId::get()),
+                   [answer](const ResultUploader::Answer& a) { *answer = a; });
+  while (!*answer) co_await nextFrame();
+  if ((*answer)->status == ResultUploader::Status::Sent) {
+    uploadsucess = true;
+    // A result sent is not a better one: the high score only ever goes up.
+    if (playdata.Result.score > user.highscore) {
+      user.highscore = playdata.Result.score;
+      savehandler_->SaveHighScore(user.highscore);
+    }
+  }
+  DiaPopup(true, "Submit", (*answer)->message, 2);
 }
 
 void GameManager::SaveTotalCoin() {

@@ -96,6 +96,10 @@ public:
   void BonusStage();
   void CompleteStage();
   void SaveTotalCoin();
+  // Sends the finished stage's result and shows how it went in the dialog; ends with
+  // `uploadsucess` true when the server has it. Never holds a frame: start it as a
+  // sequence and await it.
+  Sequence uploaddata();
   Sequence WaitSaveComplete(std::string title, std::string desc);
 
 private:

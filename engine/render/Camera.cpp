@@ -4,6 +4,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace duskrun {
 namespace {
@@ -16,6 +17,11 @@ struct CameraList {
 CameraList& cameraList() {
   static CameraList list;
   return list;
+}
+
+float& outputScaleValue() {
+  static float scale = 1.0f;
+  return scale;
 }
 
 } // namespace
@@ -46,10 +52,41 @@ float Camera::aspect() const {
   return w / h;
 }
 
+void Camera::setOutputScale(float windowPixelsPerReferencePixel) {
+  if (windowPixelsPerReferencePixel > 0.0f && std::isfinite(windowPixelsPerReferencePixel))
+    outputScaleValue() = windowPixelsPerReferencePixel;
+}
+
+float Camera::outputScale() { return outputScaleValue(); }
+
+float Camera::pixelScale() const {
+  const float screenHeight = pixelRect().h * outputScale();
+  const float natural = orthographicSize > 0.0f && pixelsPerUnit > 0.0f
+                            ? screenHeight / (2.0f * orthographicSize * pixelsPerUnit)
+                            : 0.0f;
+  if (!pixelSnap || natural <= 0.0f || !std::isfinite(natural)) return natural;
+  if (natural >= 1.0f) return std::max(1.0f, std::round(natural));
+  return 1.0f / std::round(1.0f / natural);
+}
+
+float Camera::viewSize() const {
+  const float scale = pixelScale();
+  if (!pixelSnap || scale <= 0.0f) return orthographicSize;
+  return pixelRect().h * outputScale() / (2.0f * scale * pixelsPerUnit);
+}
+
 Vec2 Camera::position() const { return transform().position(); }
 
+Vec2 Camera::viewCentre() const {
+  const Vec2 p = position();
+  const float scale = pixelScale();
+  if (!pixelSnap || scale <= 0.0f) return p;
+  const float perPixel = scale * pixelsPerUnit; // screen pixels per unit
+  return {std::round(p.x * perPixel) / perPixel, std::round(p.y * perPixel) / perPixel};
+}
+
 Bounds Camera::view() const {
-  const Vec2 c = position();
+  const Vec2 c = viewCentre();
   const Vec2 h = halfExtents();
   return {c - h, c + h};
 }
@@ -65,7 +102,7 @@ ScreenRect Camera::pixelRect() const {
 
 float Camera::unitsPerPixel() const {
   const ScreenRect r = pixelRect();
-  return r.h > 0.0f ? 2.0f * orthographicSize / r.h : 0.0f;
+  return r.h > 0.0f ? 2.0f * viewSize() / r.h : 0.0f;
 }
 
 Vec2 Camera::worldToScreen(Vec2 world) const {
@@ -127,7 +164,9 @@ DUSKRUN_COMPONENT(Camera) {
       .field("viewport", &Camera::viewport)
       .field("backgroundColor", &Camera::backgroundColor)
       .field("clearBackground", &Camera::clearBackground)
-      .field("cullingLayers", &Camera::cullingLayers);
+      .field("cullingLayers", &Camera::cullingLayers)
+      .field("pixelSnap", &Camera::pixelSnap)
+      .field("pixelsPerUnit", &Camera::pixelsPerUnit);
 }
 
 } // namespace duskrun

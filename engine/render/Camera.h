@@ -5,6 +5,12 @@
 // into its viewport (normalised, from the bottom-left of the view).
 //
 // Screen positions are pixels of the 1280x720 reference view, origin top-left, y down.
+//
+// Pixel art stays crisp only at a whole number of screen pixels per art pixel, so a
+// camera that snaps (the default) shows not exactly `orthographicSize` but the size
+// nearest to it that gives a whole scale (at 16 art pixels a unit on the 720-pixel
+// reference: 22.5 at 1x, 11.25 at 2x, 7.5 at 3x), with its centre on a whole screen
+// pixel. While the size eases, the picture steps from one whole scale to the next.
 #include "engine/core/Component.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
@@ -33,12 +39,23 @@ public:
   bool clearBackground = true;
   // Names of the object layers it shows; empty shows every layer.
   std::vector<std::string> cullingLayers;
+  // Draw at a whole number of screen pixels per art pixel (see above); off for views
+  // that must show exactly their size, such as a map zoomed far out.
+  bool pixelSnap = true;
+  // Art pixels to a world unit: the grid the scale is whole on.
+  float pixelsPerUnit = 16.0f;
 
   LayerMask cullingMask() const;
   bool sees(int objectLayer) const { return (cullingMask() >> objectLayer) & 1u; }
   float aspect() const;
-  Vec2 halfExtents() const { return {orthographicSize * aspect(), orthographicSize}; }
+  // Screen pixels per art pixel: whole when snapping (1/n when zoomed out past 1x).
+  float pixelScale() const;
+  // Half the height it shows: orthographicSize, or the whole-scale size nearest it.
+  float viewSize() const;
+  Vec2 halfExtents() const { return {viewSize() * aspect(), viewSize()}; }
   Vec2 position() const;
+  // The middle of the view: the position, on a whole screen pixel when snapping.
+  Vec2 viewCentre() const;
   // The world rectangle it shows.
   Bounds view() const;
   float left() const { return view().min.x; }
@@ -51,6 +68,12 @@ public:
   Vec2 screenToWorld(Vec2 screen) const;
   // World units per reference pixel.
   float unitsPerPixel() const;
+
+  // Window pixels per reference pixel, told by the window each frame (1 headless and
+  // for screenshots), so the whole scale is whole on the screen the player sees: a
+  // window that is not a multiple of the reference view gets the nearest whole scale.
+  static void setOutputScale(float windowPixelsPerReferencePixel);
+  static float outputScale();
 
   // Every active camera, by depth (then in the order they were switched on).
   static std::vector<Camera*> all();

@@ -1,7 +1,9 @@
 #include "engine/render/SdlBackend.h"
 
+#include "engine/anim/SpriteSheet.h"
 #include "engine/assets/Content.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string_view>
 
 namespace duskrun {
 namespace {
@@ -99,6 +103,7 @@ SdlBackend::SdlBackend(Mode mode, const DisplaySettings& settings) : mode_(mode)
 }
 
 SdlBackend::~SdlBackend() {
+  Camera::setOutputScale(1.0f);
   for (auto& [key, text] : texts_) SDL_DestroyTexture(text.texture);
   for (size_t i = 0; i < textures_.size(); ++i) {
     if (textures_[i].flash && textures_[i].flash != textures_[i].normal) SDL_DestroyTexture(textures_[i].flash);
@@ -205,6 +210,8 @@ void SdlBackend::render(const DrawList& list, const std::vector<CameraView>& cam
   scale_ = std::min(static_cast<float>(outW_) / kReferenceWidth, static_cast<float>(outH_) / kReferenceHeight);
   viewX_ = std::floor((static_cast<float>(outW_) - kReferenceWidth * scale_) * 0.5f);
   viewY_ = std::floor((static_cast<float>(outH_) - kReferenceHeight * scale_) * 0.5f);
+  // Cameras pick their whole pixel scale on this window from the next frame on.
+  Camera::setOutputScale(scale_);
 
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -375,8 +382,125 @@ void SdlBackend::drawTriangles(const DrawList& list, const TrianglesItem& item, 
   SDL_RenderGeometry(renderer_, tex, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
 }
 
+namespace {
+
+// The next code point of UTF-8 text; a broken byte reads as itself.
+std::uint32_t nextCodePoint(const std::string& text, size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  std::uint32_t code = extra == 3 ? lead & 0x07u : extra == 2 ? lead & 0x0Fu : extra == 1 ? lead & 0x1Fu : lead;
+  while (extra-- > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+    code = code << 6 | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
+  return code;
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+  const size_t n = std::char_traits<char>::length(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
+} // namespace
+
+void SdlBackend::drawPixelText(const TextItem& item) {
+  auto found = pixelFonts_.find(item.font);
+  if (found == pixelFonts_.end()) {
+    // "sprites/font.json" is the sheet "sprites/font".
+    auto sheet = SpriteSheet::load(std::string_view(item.font).substr(0, item.font.size() - 5));
+    if (!sheet) logError("cannot read the pixel font ", item.font);
+    found = pixelFonts_.emplace(item.font, std::move(sheet)).first;
+  }
+  const SpriteSheet* sheet = found->second.get();
+  if (!sheet) return;
+  Texture* t = texture(DrawList::texture(sheet->imagePath));
+  if (!t) return;
+  // Glyphs are "<sheet>/<code point in hex>"; the sheet is named as its file.
+  const std::string_view path = std::string_view(item.font).substr(0, item.font.size() - 5);
+  const size_t slash = path.find_last_of('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  char key[64];
+  auto glyph = [&](std::uint32_t code) -> const SpriteFrame* {
+    std::snprintf(key, sizeof key, "%.*s/%04x", static_cast<int>(name.size()), name.data(), code);
+    return sheet->frame(key);
+  };
+  const SpriteFrame* space = glyph(' ');
+  const SpriteFrame* unknown = glyph('?');
+  if (!space) return;
+  // Neighbouring glyphs share their outline column; a line is its glyphs' widths less
+  // one each, plus the last outline.
+  const int cell = space->h - 1;
+  const int scale = std::max(1, static_cast<int>(std::lround(static_cast<float>(item.pixelSize) * scale_ / cell)));
+  auto advance = [&](const SpriteFrame* g) { return (g->w - 1) * scale; };
+
+  glyphs_.clear();
+  lineEnds_.clear();
+  const float wrap = item.wrapWidth > 0.0f ? item.wrapWidth * scale_ : 0.0f;
+  int lineWidth = 0;
+  size_t lineStart = 0, lastSpace = std::string::npos;
+  for (size_t at = 0; at < item.text.size();) {
+    const std::uint32_t code = nextCodePoint(item.text, at);
+    if (code == '\n') {
+      lineEnds_.push_back(glyphs_.size());
+      lineStart = glyphs_.size();
+      lineWidth = 0;
+      lastSpace = std::string::npos;
+      continue;
+    }
+    const SpriteFrame* g = glyph(code);
+    if (!g) g = unknown ? unknown : space;
+    if (g == space) lastSpace = glyphs_.size();
+    glyphs_.push_back(g);
+    lineWidth += advance(g);
+    // Break at the last space once the line is too wide for the rectangle.
+    if (wrap > 0.0f && static_cast<float>(lineWidth + scale) > wrap && lastSpace != std::string::npos &&
+        lastSpace > lineStart) {
+      lineEnds_.push_back(lastSpace);
+      lineStart = lastSpace + 1;
+      lineWidth = 0;
+      for (size_t i = lineStart; i < glyphs_.size(); ++i) lineWidth += advance(glyphs_[i]);
+      lastSpace = std::string::npos;
+    }
+  }
+  lineEnds_.push_back(glyphs_.size());
+
+  float rx, ry;
+  toWindow({item.rect.x, item.rect.y}, nullptr, rx, ry);
+  const float rw = item.rect.w * scale_, rh = item.rect.h * scale_;
+  const int lineHeight = cell * scale + static_cast<int>(std::lround(item.lineSpacing * cell * scale));
+  const int blockHeight = static_cast<int>(lineEnds_.size()) * lineHeight + scale;
+  float top = ry;
+  if (item.verticalAlign == TextVerticalAlign::Middle) top = ry + (rh - static_cast<float>(blockHeight)) * 0.5f;
+  else if (item.verticalAlign == TextVerticalAlign::Bottom) top = ry + rh - static_cast<float>(blockHeight);
+  const SDL_Color c = sdlColor(item.color);
+  SDL_SetTextureColorMod(t->normal, c.r, c.g, c.b);
+  SDL_SetTextureAlphaMod(t->normal, c.a);
+  size_t begin = 0;
+  for (size_t line = 0; line < lineEnds_.size(); ++line) {
+    const size_t end = lineEnds_[line];
+    // A space where the line was broken is not drawn at its end.
+    int width = scale;
+    for (size_t i = begin; i < end; ++i) width += advance(glyphs_[i]);
+    float left = rx;
+    if (item.align == TextAlign::Center) left = rx + (rw - static_cast<float>(width)) * 0.5f;
+    else if (item.align == TextAlign::Right) left = rx + rw - static_cast<float>(width);
+    // Whole window pixels for the line; every glyph a whole number of them from there.
+    int x = static_cast<int>(std::lround(left));
+    const int y = static_cast<int>(std::lround(top)) + static_cast<int>(line) * lineHeight;
+    for (size_t i = begin; i < end; ++i) {
+      const SpriteFrame* g = glyphs_[i];
+      if (g != space) {
+        const SDL_Rect src{g->x, g->y, g->w, g->h};
+        const SDL_Rect dst{x, y, g->w * scale, g->h * scale};
+        SDL_RenderCopy(renderer_, t->normal, &src, &dst);
+      }
+      x += advance(g);
+    }
+    begin = end < glyphs_.size() && glyphs_[end] == space ? end + 1 : end;
+  }
+}
+
 void SdlBackend::drawText(const TextItem& item) {
   if (item.text.empty() || item.font.empty()) return;
+  if (endsWith(item.font, ".json")) return drawPixelText(item);
   // Rendered at the window's own size so text stays sharp at any scale.
   const int size = std::max(1, static_cast<int>(std::lround(static_cast<float>(item.pixelSize) * scale_)));
   TTF_Font* f = font(item.font, size);

@@ -2,7 +2,9 @@
 // Draws the frame with SDL's 2D renderer: nearest-neighbour sampling so pixel art
 // stays crisp, the 1280x720 reference view scaled to fit the window and centred
 // with black bars (letterbox), a white silhouette of each texture for the hit flash,
-// text through SDL_ttf. Off-screen mode is a hidden window on the software renderer
+// text through SDL_ttf, or glyph by glyph from a pixel font sheet of the art tool
+// (a text whose font is "sprites/<sheet>.json") at a whole number of window pixels to
+// one of the font's. Off-screen mode is a hidden window on the software renderer
 // (the dummy video driver of headless runs), used for screenshots.
 #include "engine/render/DisplaySettings.h"
 #include "engine/render/RenderBackend.h"
@@ -18,6 +20,9 @@ struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
 namespace duskrun {
+
+class SpriteSheet;
+struct SpriteFrame;
 
 class SdlBackend : public RenderBackend {
 public:
@@ -66,6 +71,7 @@ private:
   void drawRect(const RectItem& item, const CameraView* camera);
   void drawPolyline(const DrawList& list, const PolylineItem& item, const CameraView* camera);
   void drawText(const TextItem& item);
+  void drawPixelText(const TextItem& item);
   void drawTriangles(const DrawList& list, const TrianglesItem& item, const CameraView* camera);
   // World units (through a camera) or reference pixels to window pixels.
   void toWindow(Vec2 p, const CameraView* camera, float& x, float& y) const;
@@ -81,6 +87,10 @@ private:
   std::map<std::string, TTF_Font*> fonts_;
   std::map<std::string, bool> missingFonts_;
   std::map<std::string, TextTexture> texts_;
+  std::map<std::string, std::shared_ptr<const SpriteSheet>> pixelFonts_;
+  // Reused every frame by drawPixelText: each line's glyphs, and where lines end.
+  std::vector<const SpriteFrame*> glyphs_;
+  std::vector<size_t> lineEnds_;
   std::vector<DrawCommand> order_;
   long long frame_ = 0;
   bool focused_ = true;

@@ -11,6 +11,7 @@ struct State {
   bool loaded = false;
   int language = 0;
   std::vector<std::string> fonts;
+  std::vector<std::string> pixelFonts;
 };
 State& state() {
   static State s;
@@ -25,23 +26,35 @@ void UIFonts::reload(const std::string& resourcePath) {
   State& s = state();
   s.loaded = true;
   s.fonts.clear();
+  s.pixelFonts.clear();
   auto doc = Content::instance().loadJson(resourcePath);
   if (!doc) return;
   if (!doc->is_object() || !doc->contains("fonts") || !(*doc)["fonts"].is_array()) {
     Content::instance().report(resourcePath + ".json", "fonts", "expected a list of font files, one per language");
     return;
   }
-  for (const auto& f : (*doc)["fonts"]) {
-    if (f.is_string()) {
-      s.fonts.push_back(f.get<std::string>());
+  // Each entry a file that exists; "" (a pixel font a language does without) stays empty.
+  auto read = [&](const char* field, std::vector<std::string>& out, bool mayBeEmpty) {
+    for (const auto& f : (*doc)[field]) {
+      if (!f.is_string()) {
+        Content::instance().report(resourcePath + ".json", field, "expected a font file path, got " + f.dump());
+        out.emplace_back();
+        continue;
+      }
+      out.push_back(f.get<std::string>());
+      if (mayBeEmpty && out.back().empty()) continue;
       std::error_code ec;
-      if (!std::filesystem::is_regular_file(Content::instance().root() / s.fonts.back(), ec))
-        Content::instance().report(resourcePath + ".json", "fonts",
-                                   "font file " + s.fonts.back() + " is missing; texts in it will not show");
-    } else {
-      Content::instance().report(resourcePath + ".json", "fonts", "expected a font file path, got " + f.dump());
-      s.fonts.emplace_back();
+      if (!std::filesystem::is_regular_file(Content::instance().root() / out.back(), ec))
+        Content::instance().report(resourcePath + ".json", field,
+                                   "font file " + out.back() + " is missing; texts in it will not show");
     }
+  };
+  read("fonts", s.fonts, false);
+  if (doc->contains("pixelFonts")) {
+    if ((*doc)["pixelFonts"].is_array())
+      read("pixelFonts", s.pixelFonts, true);
+    else
+      Content::instance().report(resourcePath + ".json", "pixelFonts", "expected a list of font files, one per language");
   }
 }
 
@@ -64,6 +77,13 @@ const std::string& UIFonts::fontFor(int language) {
     warned = language;
   }
   return fonts.empty() ? none : fonts[0];
+}
+
+const std::string& UIFonts::pixelFontFor(int language) {
+  ensure();
+  const auto& pixel = state().pixelFonts;
+  if (language >= 0 && language < static_cast<int>(pixel.size()) && !pixel[language].empty()) return pixel[language];
+  return fontFor(language);
 }
 
 } // namespace duskrun

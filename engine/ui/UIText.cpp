@@ -17,6 +17,7 @@ DUSKRUN_COMPONENT(UIText) {
       .field("text", &UIText::text)
       .field("font", &UIText::font)
       .field("language", &UIText::language)
+      .field("pixelFont", &UIText::pixelFont)
       .field("fontSize", &UIText::fontSize)
       .field("alignment", &UIText::alignment)
       .field("verticalAlignment", &UIText::verticalAlignment)
@@ -27,7 +28,8 @@ DUSKRUN_COMPONENT(UIText) {
 
 const std::string& UIText::effectiveFont() const {
   if (!font.empty()) return font;
-  return UIFonts::fontFor(language >= 0 ? language : UIFonts::language());
+  const int of = language >= 0 ? language : UIFonts::language();
+  return pixelFont ? UIFonts::pixelFontFor(of) : UIFonts::fontFor(of);
 }
 
 } // namespace duskrun

@@ -20,6 +20,9 @@ public:
   // Whose font a text without its own uses: -1 the current language (it follows
   // every switch), else that language always (a language's name in a picker).
   int language = -1;
+  // Numbers, captions and labels: the language's pixel font (sized in whole multiples
+  // of its pixel grid), where the language has one; body text keeps the readable font.
+  bool pixelFont = false;
   int fontSize = 24;
   UITextAlign alignment = UITextAlign::Left;
   UITextVerticalAlign verticalAlignment = UITextVerticalAlign::Top;

@@ -104,19 +104,20 @@ TEST(ClipFrames, SpritesFollowTheClipsTime) {
   AnimRig rig;
   auto run = AnimationClip::load("hero0/run");
   ASSERT_NE(run, nullptr);
-  ASSERT_EQ(run->sprites.size(), 6u);
+  ASSERT_EQ(run->sprites.size(), 8u);
   Animator* animator = rig.animated(controllerFrom(kOneState, {{"Play", run}}));
   auto* frames = animator->object().addComponent<FrameLog>();
-  // 12 frames a second; halfway through each frame so rounding cannot decide.
+  // 16 frames a second, a stride every half second; halfway through each frame so
+  // rounding cannot decide.
   struct At {
     float time;
     const char* frame;
   };
-  const At checks[] = {{0.04f, "hero0/run/0"},
-                       {0.125f, "hero0/run/1"},
-                       {0.46f, "hero0/run/5"},
-                       {0.54f, "hero0/run/0"},
-                       {0.96f, "hero0/run/5"}};
+  const At checks[] = {{0.03f, "hero0/run/0"},
+                       {0.094f, "hero0/run/1"},
+                       {0.47f, "hero0/run/7"},
+                       {0.53f, "hero0/run/0"},
+                       {0.97f, "hero0/run/7"}};
   float played = 0.0f;
   for (const At& at : checks) {
     animator->step(at.time - played);

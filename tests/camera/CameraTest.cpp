@@ -7,6 +7,9 @@
 #include "engine/render/Camera.h"
 #include "save/mCamera.h"
 
+#include <cmath>
+#include <set>
+
 namespace duskrun::test {
 namespace {
 
@@ -36,6 +39,29 @@ TEST_F(StageCamera, EasesItsSizeAtTwoUnitsASecond) {
   EXPECT_NEAR(rig().maincamera->orthographicSize, 10.0f, 0.05f);
   seconds(1.05);
   EXPECT_FLOAT_EQ(rig().maincamera->orthographicSize, 12.0f);
+}
+
+// The stage's camera is drawn at 2x as its size says, and while it eases or shakes
+// every frame is still drawn at a whole scale with the view on whole screen pixels.
+TEST_F(StageCamera, EveryFrameOfAnEaseOrAShakeIsDrawnAtAWholeScale) {
+  Camera& camera = *rig().maincamera;
+  EXPECT_FLOAT_EQ(camera.pixelScale(), 2.0f);
+  EXPECT_FLOAT_EQ(camera.viewSize(), camera.orthographicSize) << "the template's size is a whole-scale size";
+  rig().ChangeCameraPerspective(7.5f, rig().smooth);
+  rig().startShake(1.5f);
+  std::set<float> scales;
+  for (int frame = 0; frame < 200; ++frame) {
+    frames(1);
+    const float scale = camera.pixelScale();
+    scales.insert(scale);
+    ASSERT_EQ(scale, std::round(scale)) << "frame " << frame << " at size " << camera.orthographicSize;
+    ASSERT_FLOAT_EQ(camera.viewSize(), 720.0f / (2.0f * 16.0f * scale)) << "frame " << frame;
+    const Vec2 tileCorner = camera.worldToScreen({std::floor(camera.left()) + 1.0f, 3.0f});
+    ASSERT_NEAR(tileCorner.x, std::round(tileCorner.x), 1e-2f) << "frame " << frame;
+    ASSERT_NEAR(tileCorner.y, std::round(tileCorner.y), 1e-2f) << "frame " << frame;
+  }
+  EXPECT_FLOAT_EQ(camera.orthographicSize, 7.5f);
+  EXPECT_EQ(scales, (std::set<float>{2.0f, 3.0f})) << "the ease steps from 2x to 3x";
 }
 
 TEST_F(StageCamera, ALockMovesStraightToItsPointAndStays) {

@@ -3,9 +3,12 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace duskrun::test {
 namespace {
@@ -227,6 +230,58 @@ TEST_F(Movement, TakeOffsAndDropsShowTheirPoseFromTheFirstFrame) {
     press("Interact");
     EXPECT_FALSE(grounded()) << "what it drops through holds nothing";
     EXPECT_EQ(motor()->anim->currentState().name, "Fall");
+    TearDown();
+  }
+}
+
+// A jump gathers itself before it rises; a landing from standing still takes the
+// weight for the landing's few frames before the stance comes back; a landing on the
+// run runs on.
+TEST_F(Movement, AJumpGathersFirstAndAStillLandingSquashes) {
+  for (int hero : {0, 1}) {
+    SCOPED_TRACE(hero);
+    openStage(hero);
+    const std::string sheet = "hero" + std::to_string(hero);
+    placeHero(kOpenFloor, 1.0);
+    auto* sprite = motor()->getComponent<SpriteRenderer>();
+    ASSERT_TRUE(sprite);
+    send(ScriptedInput::Kind::Press, "Jump");
+    frames(1);
+    send(ScriptedInput::Kind::Release, "Jump");
+    // The first picture of the jump, whichever frame its state begins on.
+    std::string first;
+    for (int f = 0; f < 4 && first.empty(); ++f) {
+      if (sprite->sprite.text().rfind(sheet + "/jump/", 0) == 0) first = sprite->sprite.text();
+      else frames(1);
+    }
+    EXPECT_EQ(first, sheet + "/jump/0") << "the crouch comes first";
+    std::vector<std::string> states;
+    double landed = -1, stood = -1;
+    for (int f = 0; f < 200 && stood < 0; ++f) {
+      frames(1);
+      const std::string now = motor()->anim->currentState().name;
+      if (states.empty() || states.back() != now) states.push_back(now);
+      if (now == "Land" && landed < 0) landed = f * kFrame;
+      if (now == "Idle" && landed >= 0) stood = f * kFrame;
+      if (now == "Land") {
+        EXPECT_TRUE(grounded()) << "frame " << f;
+      }
+    }
+    ASSERT_GE(landed, 0.0) << "states: " << ::testing::PrintToString(states);
+    ASSERT_GE(stood, 0.0);
+    EXPECT_NEAR(stood - landed, 2.0 / 12.0, 2 * kFrame) << "the landing's two frames, then the stance";
+    EXPECT_EQ(states.back(), "Idle");
+
+    // Coming down while running does not stop to squash.
+    placeHero(kOpenFloor + Vec2{0.0f, 3.0f}, 0.0);
+    hold("Move", {1.0f, 0.0f});
+    bool squashed = false;
+    for (int f = 0; f < 90; ++f) {
+      frames(1);
+      squashed = squashed || motor()->anim->currentState().name == "Land";
+    }
+    EXPECT_FALSE(squashed);
+    EXPECT_EQ(motor()->anim->currentState().name, "Run");
     TearDown();
   }
 }

@@ -38,9 +38,9 @@ struct FixtureContent {
 
 // The least scene that shows every way a sprite is drawn: tiled ground, both heroes
 // (one mirrored), a hit flash, a half-transparent sprite, a stretched one and a
-// camera that is not at the origin.
+// camera that is not at the origin, drawing eight screen pixels to an art pixel.
 void buildFixedScene(test::RenderRig& rig) {
-  Camera* camera = rig.camera({1.0f, 1.5f}, 3.0f);
+  Camera* camera = rig.camera({1.0f, 1.5f}, 2.8125f);
   camera->backgroundColor = {0.09f, 0.07f, 0.16f, 1.0f};
   SpriteRenderer* ground = rig.sprite("tiles/ground/top", {-5.0f, -1.0f}, "Ground");
   ground->drawMode = SpriteDrawMode::Tiled;

@@ -12,8 +12,9 @@ using Heard = std::vector<std::string>;
 
 TEST(Visibility, PanningCameraTellsTheSpriteWhenItComesAndGoes) {
   RenderRig rig;
-  // A 16:9 view 10 units tall: 17.8 units wide. The sprite is 3 units wide around x = 20.
-  Camera* camera = rig.camera({0.0f, 0.0f}, 5.0f);
+  // A 16:9 view 9 units tall (five screen pixels per art pixel): 16 units wide. The
+  // sprite is 3 units wide around x = 20.
+  Camera* camera = rig.camera({0.0f, 0.0f}, 4.5f);
   SpriteRenderer* sprite = rig.sprite("hero0/idle/0", {20.0f, 0.0f});
   auto* log = sprite->object().addComponent<VisibilityLog>();
   struct Step {
@@ -22,12 +23,12 @@ TEST(Visibility, PanningCameraTellsTheSpriteWhenItComesAndGoes) {
   };
   const Step steps[] = {
       {0.0f, {}},
-      {10.0f, {"visible"}},  // right edge at 18.9, the sprite from 18.5
-      {9.0f, {"invisible"}}, // right edge at 17.9
+      {11.0f, {"visible"}},  // right edge at 19, the sprite from 18.5
+      {10.0f, {"invisible"}}, // right edge at 18
       {12.0f, {"visible"}},
       {20.0f, {}},
-      {30.2f, {}},            // left edge at 21.3, the sprite to 21.5
-      {31.0f, {"invisible"}}, // left edge at 22.1
+      {29.4f, {}},            // left edge at 21.4, the sprite to 21.5
+      {30.0f, {"invisible"}}, // left edge at 22
       {-40.0f, {}},
       {15.0f, {"visible"}},
   };

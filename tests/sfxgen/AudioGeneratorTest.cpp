@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "tools/sfxgen/AudioGenerator.h"
+#include "tools/sfxgen/WavWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -33,9 +36,14 @@ protected:
   }
   void TearDown() override { fs::remove_all(root_); }
   void write(const std::string& path, const std::string& text) { std::ofstream(root_ / path) << text; }
+  void writeMix(const std::string& uiRange = "[-60, 0]") {
+    write("mix.json", R"({"groups": {"ui": {"loudness": )" + uiRange + R"(}, "hero": {"loudness": [-60, 0]},
+                                     "music": {"loudness": [-60, 0]}}})");
+  }
   void writeSmallSet() {
-    write("sfx/blip.json", R"({"indices": [0, 3], "frequency": 880, "envelope": {"sustain": 0.02, "decay": 0.02}})");
-    write("sfx/thud.json", R"({"indices": [1], "wave": "noise", "frequency": 200, "envelope": {"sustain": 0.01, "decay": 0.05}})");
+    writeMix();
+    write("sfx/blip.json", R"({"indices": [0, 3], "group": "ui", "frequency": 880, "envelope": {"sustain": 0.02, "decay": 0.02}})");
+    write("sfx/thud.json", R"({"indices": [1], "group": "hero", "wave": "noise", "frequency": 200, "envelope": {"sustain": 0.01, "decay": 0.05}})");
     write("music/theme.json", R"({"index": 1, "tempo": 240, "stepsperbeat": 1, "samplerate": 11025,
       "instruments": {"i": {}}, "patterns": {"a": "C4 E4 G4 r"}, "channels": [{"instrument": "i", "sequence": ["a"]}]})");
     write("notes.txt", "not a sound");
@@ -80,8 +88,8 @@ TEST_F(Generator, TheSameInputMakesTheSameBytes) {
 
 TEST_F(Generator, AnyFaultWritesNothingAndEveryFaultIsReported) {
   writeSmallSet();
-  write("sfx/twice.json", R"({"indices": [3], "frequency": 440})");
-  write("sfx/broken.json", R"({"indices": [5], "frequency": 440, "wave": "buzz"})");
+  write("sfx/twice.json", R"({"indices": [3], "group": "ui", "frequency": 440})");
+  write("sfx/broken.json", R"({"indices": [5], "group": "ui", "frequency": 440, "wave": "buzz"})");
   write("music/other.json", R"({"index": 1, "tempo": 100, "instruments": {"i": {}}, "patterns": {"a": "C4"},
     "channels": [{"instrument": "i", "sequence": ["a"]}]})");
   const Generation g = generateAudio(root_);
@@ -94,10 +102,74 @@ TEST_F(Generator, AnyFaultWritesNothingAndEveryFaultIsReported) {
   EXPECT_NE(all.find("theme.json: index: music slot 1 is already filled by"), std::string::npos) << all;
 }
 
+// Every clip is measured as it is made; one outside its group's loudness is refused
+// with its figure, like a bad field, and nothing is written.
+TEST_F(Generator, AClipOutsideItsGroupsLoudnessIsAFault) {
+  writeSmallSet();
+  writeMix("[-40, -30]");
+  write("sfx/stray.json", R"({"indices": [4], "group": "boss", "frequency": 440})");
+  const Generation g = generateAudio(root_);
+  EXPECT_TRUE(g.files.empty());
+  std::string all;
+  for (const auto& e : g.errors) all += e.text() + "\n";
+  EXPECT_NE(all.find("blip.json: loudness: "), std::string::npos) << all;
+  EXPECT_NE(all.find(" dB is over the ui group's -40.0 to -30.0 dB"), std::string::npos) << all;
+  EXPECT_NE(all.find("stray.json: group: no mix group is named 'boss'"), std::string::npos) << all;
+  EXPECT_EQ(all.find("thud.json"), std::string::npos) << "the hero group is wide open: " << all;
+
+  fs::remove(root_ / "mix.json");
+  const Generation without = generateAudio(root_);
+  ASSERT_FALSE(without.ok());
+  EXPECT_NE(without.errors[0].text().find("mix.json: cannot be read"), std::string::npos) << without.errors[0].text();
+}
+
+TEST_F(Generator, ReportsTheFiguresOfEveryClip) {
+  writeSmallSet();
+  const Generation g = generateAudio(root_);
+  ASSERT_TRUE(g.ok()) << g.errors[0].text();
+  ASSERT_EQ(g.clips.size(), 3u);
+  EXPECT_EQ(g.clips[0].clip, "generated/sfx_blip.wav");
+  EXPECT_EQ(g.clips[0].group, "ui");
+  EXPECT_EQ(g.clips[2].group, "music");
+  EXPECT_TRUE(g.clips[2].measure.loop);
+  for (const auto& c : g.clips) {
+    EXPECT_GT(c.measure.loudness, -40) << c.clip;
+    EXPECT_GT(c.measure.peak, 0.05) << c.clip;
+  }
+}
+
+// The committed clips are held to the same rules as fresh ones: a file dropped into
+// generated/ by hand, or made by an older tool, is caught with its figures.
+TEST_F(Generator, CommittedClipsAreCheckedAsTheyAre) {
+  writeSmallSet();
+  for (const auto& file : generateAudio(root_).files) {
+    fs::create_directories((root_ / file.name).parent_path());
+    std::ofstream(root_ / file.name, std::ios::binary) << file.bytes;
+  }
+  Generation g = checkCommittedAudio(root_);
+  ASSERT_TRUE(g.ok()) << g.errors[0].text();
+  EXPECT_EQ(g.clips.size(), 3u);
+  EXPECT_TRUE(g.files.empty()) << "a check writes nothing";
+
+  // An old thud: lifted off zero, starting at full tilt, clipped flat.
+  std::vector<float> bad(4410);
+  for (size_t i = 0; i < bad.size(); ++i) bad[i] = std::clamp(0.3f + 0.9f * std::sin(0.05f * i), -1.0f, 0.8f);
+  std::ofstream(root_ / "generated/sfx_thud.wav", std::ios::binary) << encodeWav(bad, 44100);
+  fs::remove(root_ / "generated/music_theme.wav");
+  g = checkCommittedAudio(root_);
+  std::string all;
+  for (const auto& e : g.errors) all += e.text() + "\n";
+  for (const char* expected : {"thud.json: dc: the clip leans ", "thud.json: flat tops: ", "thud.json: start: starts at 30.0 %",
+                               "music_theme.wav: missing"})
+    EXPECT_NE(all.find(expected), std::string::npos) << expected << "\n" << all;
+}
+
 TEST_F(Generator, AFolderWithoutEffectsIsAFault) {
   const Generation g = generateAudio(root_ / "nowhere");
   ASSERT_FALSE(g.ok());
-  EXPECT_NE(g.errors[0].text().find("no sound effects"), std::string::npos);
+  std::string all;
+  for (const auto& e : g.errors) all += e.text() + "\n";
+  EXPECT_NE(all.find("no sound effects"), std::string::npos) << all;
 }
 
 // What the game ships: every slot the game plays by index has a clip the engine can load.
@@ -125,6 +197,12 @@ TEST(ShippedAudio, EveryIndexTheGameUsesHasAClip) {
   // Short effects stay short; the loops are long enough not to nag.
   for (int i : {0, 2, 4, 9, 13, 14, 15, 22, 42, 55}) EXPECT_LT(effects.at(i)->lengthSeconds(), 0.6) << i;
   for (int i : {0, 3, 5}) EXPECT_GT(music.at(i)->lengthSeconds(), 15.0) << i;
+  // Each event has its own sound: a coin is not a switch, a landing is not a slam.
+  std::map<std::string, int> owner;
+  for (int i = 0; i < static_cast<int>(effects.size()); ++i) {
+    auto [it, fresh] = owner.try_emplace(effects.at(i)->path(), i);
+    EXPECT_TRUE(fresh) << "effects " << it->second << " and " << i << " share " << effects.at(i)->path();
+  }
 }
 
 // The files are only worth shipping if the real mixer decodes them.

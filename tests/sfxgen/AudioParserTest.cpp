@@ -16,7 +16,7 @@ std::string allText(const Diagnostics& errors) {
 
 TEST(AudioParser, ReadsAnEffectInPlainUnits) {
   Diagnostics errors;
-  auto sound = parseSound(R"({"indices": [4, 9], "description": "x", "wave": "noise", "frequency": 900,
+  auto sound = parseSound(R"({"indices": [4, 9], "group": "hero", "description": "x", "wave": "noise", "frequency": 900,
     "slide": -2, "deltaslide": 1, "duty": 0.25, "dutysweep": 0.5, "minfrequency": 50,
     "envelope": {"attack": 0.01, "sustain": 0.04, "punch": 0.3, "decay": 0.12},
     "vibrato": {"depth": 0.5, "speed": 6}, "arpeggio": {"change": -5, "time": 0.05},
@@ -24,6 +24,7 @@ TEST(AudioParser, ReadsAnEffectInPlainUnits) {
                           "dash", "dash.json", errors);
   ASSERT_TRUE(sound) << allText(errors);
   EXPECT_EQ(sound->name, "dash");
+  EXPECT_EQ(sound->group, "hero");
   EXPECT_EQ(sound->indices, (std::vector<int>{4, 9}));
   ASSERT_EQ(sound->layers.size(), 1u);
   const Voice& v = sound->layers[0].voice;
@@ -51,7 +52,7 @@ TEST(AudioParser, ReadsAnEffectInPlainUnits) {
 
 TEST(AudioParser, LayersEachKeepTheirDelay) {
   Diagnostics errors;
-  auto sound = parseSound(R"({"indices": [24], "layers": [
+  auto sound = parseSound(R"({"indices": [24], "group": "stinger", "layers": [
       {"wave": "square", "frequency": 392}, {"delay": 0.15, "wave": "sine", "frequency": 523.25,
        "envelope": {"sustain": 0.5, "decay": 0.5}}]})",
                           "victory", "victory.json", errors);
@@ -59,7 +60,7 @@ TEST(AudioParser, LayersEachKeepTheirDelay) {
   ASSERT_EQ(sound->layers.size(), 2u);
   EXPECT_DOUBLE_EQ(sound->layers[1].delay, 0.15);
   EXPECT_EQ(sound->layers[1].voice.wave, Wave::Sine);
-  EXPECT_DOUBLE_EQ(sound->length(), 1.15);
+  EXPECT_DOUBLE_EQ(sound->length(), 0.15 + kDefaultAttack + 0.5 + 0.5) << "a short attack unless one is given";
 }
 
 // Each fault names the file and the field to fix.
@@ -85,12 +86,16 @@ TEST(AudioParser, EffectFaultsNameTheirField) {
       {R"({"indices": [1], "frequency": 440, "arpeggio": {"change": 99}})", "e.json: arpeggio.change: must be from -48"},
       {R"({"indices": [1], "frequency": 440, "lowpas": 3000})", "e.json: lowpas: unknown field"},
       {R"({"indices": [1], "frequency": 440, "seed": 1.5})", "e.json: seed: expected a whole number"},
-      {R"({"indices": [1], "frequency": 440, "envelope": {"sustain": 0, "decay": 0}})",
+      {R"({"indices": [1], "group": "ui", "frequency": 440, "envelope": {"sustain": 0, "decay": 0}})",
        "e.json: envelope: the sound has no length"},
       {R"({"indices": [1], "layers": [{"frequency": 440}, 5]})", "e.json: layers[1]: expected an object"},
       {R"({"indices": [1], "layers": [{"frequency": 440, "delay": -1}]})", "e.json: layers[0].delay: must be from 0"},
       {R"({"indices": [1], "layers": [{"wave": "saw"}]})", "e.json: layers[0].frequency: missing"},
       {R"({"indices": [1], "layers": [{"frequency": 440}], "frequency": 440})", "e.json: frequency: unknown field"},
+      {R"({"indices": [1], "frequency": 440})", "e.json: group: missing: the mix group"},
+      {R"({"indices": [1], "frequency": 440, "group": 3})", "e.json: group: expected a name"},
+      {R"({"indices": [1], "frequency": 440, "envelope": {"attack": 0}})",
+       "e.json: envelope.attack: must be from 0.001 to 10, is 0"},
   };
   for (const Case& c : cases) {
     Diagnostics errors;
@@ -180,6 +185,8 @@ TEST(AudioParser, MusicFaultsNameTheirField) {
        "m.json: tempo: must be from 20"},
       {R"("patterns": {"a": "C4/999"}, "channels": [{"instrument": "lead", "sequence": ["a", "a", "a", "a"]}]})",
        "m.json: channels: the piece runs longer than three minutes"},
+      {R"("patterns": {"a": "C4"}, "channels": [{"instrument": "lead", "sequence": ["a"]}], "volume": 1.5})",
+       "m.json: volume: must be from 0 to 1"},
   };
   for (const Case& c : cases) {
     const std::string text = c.text[0] == '{' ? std::string(c.text) : head + c.text;

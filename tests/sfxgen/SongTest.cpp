@@ -11,6 +11,10 @@ namespace {
 
 using namespace test;
 
+// A note cut off at full level leaves the offset filter a faint tail: far under
+// hearing, but not exactly nothing.
+constexpr float kRestFloor = 0.02f;
+
 // 120 bpm, 4 steps a beat: a step is 0.125 s; at 8000 Hz that is 1000 samples.
 Song song(const std::string& patterns, const std::string& channels, bool loop = true,
           const std::string& instrument = R"({"wave": "square", "volume": 1, "envelope": {"decay": 0}})") {
@@ -27,7 +31,7 @@ TEST(Song, NotesSoundAtTheirPitchAndPlace) {
   const auto samples = renderSong(song(R"({"a": "A4/4 r/4 E5/4 r/4"})", R"([{"instrument": "i", "sequence": ["a"]}])"));
   ASSERT_EQ(samples.size(), 16000u);
   EXPECT_NEAR(pitchBetween(samples, 8000, 0.05, 0.45), 440, 8);
-  EXPECT_EQ(peak(samples, 4100, 7900), 0.0f) << "a rest is silent";
+  EXPECT_LT(peak(samples, 4100, 7900), kRestFloor) << "a rest is silent";
   EXPECT_NEAR(pitchBetween(samples, 8000, 1.05, 1.45), 659.26, 10);
 }
 
@@ -35,7 +39,7 @@ TEST(Song, GateShortensTheHold) {
   const auto samples = renderSong(song(R"({"a": "A4/8"})", R"([{"instrument": "i", "sequence": ["a"]}])", true,
                                        R"({"wave": "square", "gate": 0.5, "envelope": {"decay": 0}})"));
   EXPECT_GT(peak(samples, 0, 4000), 0.1f);
-  EXPECT_EQ(peak(samples, 4100), 0.0f);
+  EXPECT_LT(peak(samples, 4100), kRestFloor);
 }
 
 TEST(Song, ALoopEndsOnItsLastStepAndItsTailWrapsToTheStart) {
@@ -46,7 +50,7 @@ TEST(Song, ALoopEndsOnItsLastStepAndItsTailWrapsToTheStart) {
 
   const auto sting = renderSong(song(R"({"a": "r/4 A4/4"})", R"([{"instrument": "i", "sequence": ["a"]}])", false, ringing));
   EXPECT_EQ(sting.size(), 8000u + 4000u) << "a sting keeps its tail after the last step";
-  EXPECT_EQ(peak(sting, 0, 4000), 0.0f);
+  EXPECT_LT(peak(sting, 0, 4000), kRestFloor);
 }
 
 TEST(Song, AShorterChannelRepeatsUntilTheLongestEnds) {
@@ -55,7 +59,7 @@ TEST(Song, AShorterChannelRepeatsUntilTheLongestEnds) {
   ASSERT_EQ(samples.size(), 16000u);
   for (int bar = 0; bar < 4; ++bar) {
     EXPECT_GT(peak(samples, bar * 4000u, bar * 4000u + 1000u), 0.1f) << bar;
-    EXPECT_EQ(peak(samples, bar * 4000u + 1100u, bar * 4000u + 3900u), 0.0f) << bar;
+    EXPECT_LT(peak(samples, bar * 4000u + 1100u, bar * 4000u + 3900u), kRestFloor) << bar;
   }
 }
 
@@ -67,7 +71,7 @@ TEST(Song, ChannelVolumesMixAndTheSameNotesMakeTheSameSamples) {
   const auto mixed = renderSong(both);
   EXPECT_EQ(mixed, renderSong(both));
   EXPECT_GT(rms(mixed), rms(renderSong(quiet)) * 1.2);
-  EXPECT_LE(peak(mixed), 0.41f);
+  EXPECT_LE(peak(mixed), 0.45f) << "two channels at 0.2, give or take the offset filter's edge";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "tests/sfxgen/SfxgenMeasures.h"
+#include "tools/sfxgen/ClipMeasure.h"
 #include "tools/sfxgen/Sound.h"
 #include "tools/sfxgen/Voice.h"
 #include "tools/sfxgen/WavWriter.h"
@@ -168,6 +169,95 @@ TEST(Voice, EveryWaveSoundsAtItsPitch) {
   EXPECT_GT(brightness(renderVoice(steady(Wave::Noise, 1000), kRate)), 0.5);
 }
 
+double mean(const std::vector<float>& s) {
+  double sum = 0;
+  for (float v : s) sum += v;
+  return s.empty() ? 0.0 : sum / double(s.size());
+}
+
+// An oscillator that leans to one side turns every envelope into a thump and eats
+// the headroom the limiter has to share out.
+TEST(Voice, NoiseAndNarrowSquaresSitOnZero) {
+  struct Case {
+    Wave wave;
+    double frequency, duty;
+  };
+  const Case cases[] = {{Wave::Noise, 300, 0.5}, {Wave::Noise, 5000, 0.5}, {Wave::Square, 440, 0.1},
+                        {Wave::Square, 988, 0.125}, {Wave::Square, 200, 0.75}};
+  for (const Case& c : cases) {
+    Voice v = steady(c.wave, c.frequency, 1.0);
+    v.duty = c.duty;
+    const auto samples = renderVoice(v, kRate);
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.wave) << " at " << c.frequency << " Hz, duty " << c.duty);
+    EXPECT_NEAR(mean(samples), 0.0, 0.01);
+    if (c.wave == Wave::Noise) {
+      EXPECT_LE(peak(samples), 1.0f) << "noise spans -1..1";
+      EXPECT_NEAR(positiveShare(samples, kRate, 0, 1), 0.5, 0.05);
+    }
+  }
+}
+
+TEST(Voice, StartsWithAShortRiseUnlessGivenOne) {
+  Voice v = steady(Wave::Square, 300, 0.1);
+  v.attack = Voice{}.attack;
+  const auto samples = renderVoice(v, kRate);
+  EXPECT_LT(std::abs(samples[0]), 0.01f) << "an instant start clicks";
+  const auto risen = static_cast<size_t>(kDefaultAttack * kRate) + 2;
+  EXPECT_GT(peak(samples, risen, risen + 200), 0.9f) << "and the rise is short: " << kDefaultAttack << " s";
+  EXPECT_LT(peak(samples, 0, risen / 2), 0.6f);
+}
+
+// A layer may pass full scale on its own; only the finished mix is turned down, as a
+// whole, so peaks keep their shape instead of being squared off.
+TEST(Sound, LoudLayersAreTurnedDownTogetherNeverClipped) {
+  Voice hit = steady(Wave::Noise, 900, 0.05);
+  hit.punch = 1.0;
+  hit.decay = 0.1;
+  EXPECT_GT(peak(renderVoice(hit, kRate)), 1.2f) << "a voice is not clamped";
+  Sound sound;
+  sound.layers.push_back({0.0, hit});
+  sound.layers.push_back({0.0, steady(Wave::Sine, 90, 0.1)});
+  const auto samples = renderSound(sound, kRate);
+  const ClipMeasure m = measureClip(samples, kRate);
+  EXPECT_EQ(m.flatTop, 0);
+  EXPECT_NEAR(m.peak, kPeakCeiling, 1e-3);
+}
+
+// What the sound tool holds every shipped clip to, for the kinds of sound that broke it.
+TEST(Sound, EveryMixIsCentredAndQuietAtBothEnds) {
+  auto voice = [](Wave wave, double hz, double duty, double sustain, double decay, double volume) {
+    Voice v;
+    v.wave = wave;
+    v.frequency = hz;
+    v.duty = duty;
+    v.sustain = sustain;
+    v.decay = decay;
+    v.volume = volume;
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::vector<SoundLayer> layers;
+  };
+  const Case cases[] = {
+      {"a narrow blip", {{0, voice(Wave::Square, 988, 0.125, 0.04, 0.07, 0.3)}}},
+      {"a narrow chirp with a long tail", {{0, voice(Wave::Square, 260, 0.25, 0.05, 0.5, 0.5)}}},
+      {"a noise crash", {{0, voice(Wave::Noise, 1100, 0.5, 0.12, 0.12, 0.5)}}},
+      {"a boom under a late blip",
+       {{0, voice(Wave::Noise, 160, 0.5, 0.1, 0.45, 0.9)}, {0.2, voice(Wave::Square, 700, 0.1, 0.05, 0.1, 0.4)}}},
+  };
+  for (const Case& c : cases) {
+    Sound sound;
+    sound.layers = c.layers;
+    const ClipMeasure m = measureClip(renderSound(sound, kRate), kRate);
+    SCOPED_TRACE(c.what);
+    EXPECT_LT(std::abs(m.dc), 0.01);
+    EXPECT_LT(m.start, 0.01);
+    EXPECT_LT(m.end, 0.01);
+    EXPECT_EQ(m.flatTop, 0);
+  }
+}
+
 TEST(Sound, LayersStartAtTheirDelayAndTheMixIsLimited) {
   Sound sound;
   sound.layers.push_back({0.0, steady(Wave::Square, 300, 0.1)});
@@ -175,7 +265,7 @@ TEST(Sound, LayersStartAtTheirDelayAndTheMixIsLimited) {
   sound.layers.push_back({0.2, steady(Wave::Square, 300, 0.1)});
   const auto samples = renderSound(sound, kRate);
   EXPECT_EQ(samples.size(), static_cast<size_t>(std::lround(0.3 * kRate)));
-  EXPECT_EQ(peak(samples, kRate / 10 + 10, kRate * 2 / 10 - 10), 0.0f) << "the gap between the layers is silent";
+  EXPECT_LT(peak(samples, kRate / 10 + 10, kRate * 2 / 10 - 10), 0.05f) << "the gap between the layers is silent";
   EXPECT_LE(peak(samples), kPeakCeiling + 1e-6f);
   EXPECT_GT(peak(samples, 0, kRate / 10), 0.2f) << "the quiet part is turned down with the loud, not dropped";
 }

@@ -1,5 +1,5 @@
 // The game manager: scoring a finished stage, the modal dialog, the language lookup,
-// the network check and the pause switch.
+// the network check, the pause switch and sending a result.
 #include "engine/assets/Content.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
@@ -8,12 +8,18 @@
 #include "engine/core/World.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Network.h"
+#include "engine/platform/ScriptedHttpClient.h"
+#include "engine/ui/UIFonts.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIText.h"
+#include "save/SaveLoadHandler.h"
 #include "save/TimeSpan.h"
 #include "shell/GameManager.h"
+#include "shell/ResultUploadSystem.h"
+#include "tests/save/ValidResult.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <random>
@@ -128,7 +134,13 @@ TEST_F(GameManagerTest, DialogTypesShowTheirButtonsAndTextsGoThroughTheTable) {
   EXPECT_EQ(gm->diatitle->text, "ការតភ្ជាប់បរាជ័យ");
   EXPECT_EQ(gm->diadesc->text, "") << "a text missing from the table shows empty";
   EXPECT_EQ(label(5).text, "ព្យាយាមម្តងទៀត");
-  EXPECT_EQ(gm->diatitle->font, gm->fontassets[1]);
+  EXPECT_EQ(gm->diadesc->font, gm->fontassets[1]);
+  EXPECT_EQ(gm->diatitle->effectiveFont(), gm->fontassets[1]) << "the second language has no pixel font";
+  gm->language = 0;
+  gm->DiaPopup(true, "Connection Failed", "No such entry", 2, "Retry");
+  EXPECT_EQ(gm->diadesc->font, gm->fontassets[0]);
+  EXPECT_EQ(gm->diatitle->effectiveFont(), UIFonts::pixelFontFor(0)) << "the title is a pixel text";
+  EXPECT_EQ(label(5).effectiveFont(), UIFonts::pixelFontFor(0));
 }
 
 TEST_F(GameManagerTest, ClosingRunsAndDropsEveryHandler) {
@@ -176,6 +188,118 @@ TEST_F(GameManagerTest, PausingAndTheSavingDialogThatEndsOnRealTime) {
   gm->OperationSystem(0);
   EXPECT_FALSE(gm->ispause);
   EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
+}
+
+// ---- sending the result -------------------------------------------------------------
+
+using Answer = ScriptedHttpClient::Answer;
+
+class UploadTest : public GameManagerTest {
+protected:
+  ResultUploadSystem uploads{""};
+  ScriptedHttpClient* client = nullptr;
+
+  void SetUp() override {
+    GameManagerTest::SetUp();
+    engine.addSystem(&uploads, 50);
+    auto scripted = std::make_unique<ScriptedHttpClient>();
+    client = scripted.get();
+    uploads.restart(std::move(scripted), "https://results.test");
+    // A Normal run of stage 1 in 9:00 with 12 coins: 1200 - 500 + 30000.
+    gm->user.stageid = 1;
+    gm->playdata.Result.coin = 12;
+    gm->playdata.Result.damagetaken = 0.5;
+    gm->SaveVictory(0, "00:09:00");
+  }
+  void TearDown() override {
+    engine.removeSystem(&uploads);
+    GameManagerTest::TearDown();
+  }
+  // Runs uploaddata to its end, a frame at a time; false if it never ends.
+  bool upload(int frames = 30) {
+    const SequenceId id = gm->startSequence(gm->uploaddata());
+    for (int i = 0; i < frames && gm->isRunning(id); ++i) engine.runFrame(1.0 / 90.0);
+    return !gm->isRunning(id);
+  }
+};
+
+TEST_F(UploadTest, ASentResultNeverLowersTheHighScore) {
+  ASSERT_NEAR(gm->playdata.Result.score, 30700, 1e-6);
+  struct Case {
+    double stored;
+    bool rises;
+  };
+  for (const Case c : {Case{50000, false}, Case{100, true}}) {
+    gm->user.highscore = c.stored;
+    gm->Savehandler().SaveHighScore(c.stored);
+    client->script(Answer::status(201));
+    ASSERT_TRUE(upload());
+    EXPECT_TRUE(gm->uploadsucess);
+    const double expected = c.rises ? 30700 : c.stored;
+    EXPECT_NEAR(gm->user.highscore, expected, 1e-6) << "stored " << c.stored;
+    EXPECT_NEAR(gm->Savehandler().LoadUser().highscore, expected, 1e-6) << "in the file too";
+  }
+}
+
+TEST_F(UploadTest, EveryEndOfTheWaitSaysHowItWentInPlainWords) {
+  struct Case {
+    Answer answer;
+    bool sent;
+    const char* text;
+  };
+  const Case cases[] = {
+      {Answer::status(201), true, "Submit success"},
+      {Answer::status(500, "Internal error at {\"resu_DeviceID\": ...}"), false,
+       "Submit failed. The result is kept and will be sent later."},
+      {Answer::networkError("Could not resolve host"), false,
+       "Submit failed. The result is kept and will be sent later."},
+      {Answer::status(400, R"({"error":"resu_Bonus must be the time bonus"})"), false,
+       "The result server did not accept this result."},
+  };
+  for (const Case& c : cases) {
+    client->script(c.answer);
+    gm->playdata.Result.coin += 1;
+    gm->SaveVictory(0, "00:09:00");
+    gm->DiaPopup(true, "Submit", "Please wait ...", 4);
+    ASSERT_TRUE(upload()) << c.text;
+    EXPECT_EQ(gm->uploadsucess, c.sent) << c.text;
+    EXPECT_TRUE(gm->dia_anim->isOpen());
+    EXPECT_EQ(gm->diatitle->text, "Submit");
+    EXPECT_EQ(gm->diadesc->text, c.text);
+    EXPECT_TRUE(shown(5)) << "the dialog can be closed";
+    EXPECT_EQ(gm->diadesc->text.find('{'), std::string::npos) << "no request text on screen";
+  }
+  gm->language = 1;
+  client->script(Answer::status(201));
+  gm->playdata.Result.coin += 1;
+  gm->SaveVictory(0, "00:09:00");
+  ASSERT_TRUE(upload());
+  EXPECT_EQ(gm->diadesc->text, "ដាក់ស្នើបានជោគជ័យ");
+}
+
+TEST_F(UploadTest, WithoutAServerSubmitIsNotAvailable) {
+  uploads.restart(nullptr, "");
+  ASSERT_TRUE(upload(2));
+  EXPECT_FALSE(gm->uploadsucess);
+  EXPECT_EQ(gm->diadesc->text, "Feature not available !");
+}
+
+TEST_F(UploadTest, AKeptResultGoesOutOnRealTimeWhilePlayIsPaused) {
+  client->script(Answer::status(500));
+  client->script(Answer::status(201));
+  gm->OperationSystem(1);
+  ASSERT_TRUE(upload());
+  EXPECT_FALSE(gm->uploadsucess);
+  ASSERT_EQ(client->sent().size(), 1u);
+  for (int i = 0; i < 170; ++i) engine.runFrame(1.0 / 90.0);
+  EXPECT_EQ(client->sent().size(), 1u) << "not before 2 s";
+  for (int i = 0; i < 20; ++i) engine.runFrame(1.0 / 90.0);
+  EXPECT_EQ(client->sent().size(), 2u) << "2 s of real time, though scaled time stands still";
+  EXPECT_EQ(ResultUploadSystem::uploader()->waiting(), 0u);
+  // What went out is the finished stage, from this device.
+  const auto posted = nlohmann::json::parse(client->sent()[1].body);
+  EXPECT_DOUBLE_EQ(posted["resu_Score"].get<double>(), gm->playdata.Result.score);
+  EXPECT_EQ(posted["resu_DeviceID"], DeviceId::get());
 }
 
 } // namespace

@@ -83,10 +83,10 @@ TEST(CommittedArt, HasEveryFrameAndClipTheGameNeeds) {
     if (f.name.ends_with(".json")) sheets[f.name] = nlohmann::json::parse(f.bytes);
   }
   const std::vector<std::pair<std::string, std::size_t>> clipsAtLeast{
-      {"idle", 4},    {"run", 6},      {"jump", 2},     {"fall", 2},     {"wallslide", 2}, {"dash", 2},
-      {"hook", 2},    {"atk1", 3},     {"atk2", 3},     {"atk3", 3},     {"atk4", 3},      {"airatk1", 3},
-      {"airatk2", 3}, {"airatk3", 3},  {"skill1", 3},   {"skill2", 3},   {"skill3", 3},    {"airskill", 2},
-      {"dashatk", 2}, {"shield", 2},   {"hurt", 1},     {"dead", 3}};
+      {"idle", 4},    {"run", 8},      {"jump", 4},     {"fall", 2},     {"land", 2},      {"wallslide", 2},
+      {"dash", 2},    {"hook", 2},     {"atk1", 3},     {"atk2", 3},     {"atk3", 3},      {"atk4", 3},
+      {"airatk1", 3}, {"airatk2", 3},  {"airatk3", 3},  {"skill1", 3},   {"skill2", 3},    {"skill3", 3},
+      {"airskill", 2}, {"dashatk", 2}, {"shield", 2},   {"hurt", 4},     {"dead", 4}};
   for (const std::string hero : {"hero0", "hero1"}) {
     ASSERT_TRUE(sheets.count(hero + ".json")) << hero;
     const auto& sheet = sheets[hero + ".json"];

@@ -67,12 +67,30 @@ TEST_F(Fonts, TextsWithoutAFontFollowTheLanguage) {
   EXPECT_TRUE(log.contains("no font for language 4"));
 }
 
+// Numbers, captions and labels ask for the pixel font; a language without one (the
+// second, whose script the pixel font does not draw) keeps its readable font.
+TEST_F(Fonts, PixelTextsTakeTheLanguagesPixelFont) {
+  UIText label, fixed;
+  label.pixelFont = true;
+  fixed.pixelFont = true;
+  fixed.font = "fonts/Other.ttf";
+  ASSERT_FALSE(UIFonts::pixelFontFor(0).empty());
+  EXPECT_NE(UIFonts::pixelFontFor(0), UIFonts::fontFor(0));
+  EXPECT_TRUE(std::filesystem::is_regular_file(Content::instance().root() / UIFonts::pixelFontFor(0)));
+  EXPECT_EQ(label.effectiveFont(), UIFonts::pixelFontFor(0));
+  EXPECT_EQ(fixed.effectiveFont(), "fonts/Other.ttf") << "a text's own font still wins";
+  UIFonts::setLanguage(1);
+  EXPECT_EQ(label.effectiveFont(), UIFonts::fontFor(1));
+  label.language = 0;
+  EXPECT_EQ(label.effectiveFont(), UIFonts::pixelFontFor(0));
+}
+
 TEST_F(Fonts, BrokenTableIsReported) {
   const auto dir = std::filesystem::temp_directory_path() / "duskrun-ui-fonts";
   std::filesystem::create_directories(dir / "UI");
   {
     std::FILE* out = std::fopen((dir / "UI/Fonts.json").string().c_str(), "w");
-    std::fputs(R"({"type": "FontTable", "fonts": ["gone.ttf", 5]})", out);
+    std::fputs(R"({"type": "FontTable", "fonts": ["gone.ttf", 5], "pixelFonts": ["", "lost.json"]})", out);
     std::fclose(out);
   }
   Content::instance().setRoot(dir);
@@ -82,6 +100,8 @@ TEST_F(Fonts, BrokenTableIsReported) {
   EXPECT_EQ(UIFonts::fonts().size(), 2u); // slots kept, so indices still mean languages
   EXPECT_TRUE(log.contains("gone.ttf is missing"));
   EXPECT_TRUE(log.contains("expected a font file path"));
+  EXPECT_TRUE(log.contains("lost.json is missing"));
+  EXPECT_EQ(UIFonts::pixelFontFor(0), "gone.ttf") << "no pixel font: the language's own";
   Content::instance().setRoot(DUSKRUN_TEST_CONTENT);
   UIFonts::reload();
   std::filesystem::remove_all(dir);

@@ -2,11 +2,14 @@
 
 #include "engine/platform/FileIO.h"
 #include "tools/sfxgen/AudioParser.h"
+#include "tools/sfxgen/MixRules.h"
 #include "tools/sfxgen/WavWriter.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <map>
 
 namespace duskrun::sfxgen {
@@ -60,12 +63,65 @@ private:
   std::map<int, Claim> slots_;
 };
 
-} // namespace
+struct Clip {
+  std::vector<float> samples;
+  int rate = 0;
+};
 
-Generation generateAudio(const fs::path& audioFolder, const std::string& contentFolder) {
+std::optional<MixRules> loadRules(const fs::path& audioFolder, Generation& out) {
+  const fs::path path = audioFolder / kMixFile;
+  auto text = readFile(path);
+  if (!text) {
+    out.errors.push_back({path.string(), "", "cannot be read: it holds the loudness of every mix group"});
+    return std::nullopt;
+  }
+  return parseMixRules(*text, path.string(), out.errors);
+}
+
+// The committed file of a clip, read back as samples.
+std::optional<Clip> readCommitted(const fs::path& audioFolder, const std::string& name, Generation& out) {
+  const fs::path path = audioFolder / name;
+  auto bytes = readFile(path);
+  if (!bytes) {
+    out.errors.push_back({path.string(), "", "missing: run duskrun-sfxgen"});
+    return std::nullopt;
+  }
+  std::string why;
+  auto wav = decodeWav(*bytes, why);
+  if (!wav) {
+    out.errors.push_back({path.string(), "", why});
+    return std::nullopt;
+  }
+  return Clip{std::move(wav->samples), wav->rate};
+}
+
+// Measures a clip and holds it to its group's rules.
+void measure(const Clip& clip, bool loop, const std::string& group, const std::string& name, const std::string& file,
+             const MixRules& rules, Generation& out) {
+  const LoudnessGroup* rule = rules.find(group);
+  if (!rule) {
+    out.errors.push_back({file, "group", "no mix group is named '" + group + "' in " + kMixFile});
+    return;
+  }
+  const ClipMeasure m = measureClip(clip.samples, clip.rate, loop);
+  checkClip(m, *rule, file, out.errors);
+  out.clips.push_back({file, name, group, m});
+}
+
+// Every parameter file in sorted order: its clip made (or read back when `committed`),
+// measured and claimed in its table.
+Generation walk(const fs::path& audioFolder, const std::string& contentFolder, bool committed) {
   Generation out;
+  const auto rules = loadRules(audioFolder, out);
   Slots effects("sound effect", out), music("music", out);
-  const std::string prefix = contentFolder.empty() ? "generated/" : contentFolder + "/generated/";
+  const std::string prefix = contentFolder.empty() ? "" : contentFolder + "/";
+  auto finish = [&](const std::string& name, bool loop, const std::string& group, const std::string& file,
+                    const std::function<Clip()>& render) {
+    std::optional<Clip> clip = committed ? readCommitted(audioFolder, name, out) : std::optional<Clip>(render());
+    if (!clip) return;
+    if (rules) measure(*clip, loop, group, name, file, *rules, out);
+    if (!committed) out.files.push_back({name, encodeWav(clip->samples, clip->rate)});
+  };
 
   const auto soundFiles = jsonFiles(audioFolder / "sfx");
   if (soundFiles.empty()) out.errors.push_back({(audioFolder / "sfx").string(), "", "no sound effects (*.json) found"});
@@ -78,10 +134,10 @@ Generation generateAudio(const fs::path& audioFolder, const std::string& content
     }
     auto sound = parseSound(*text, path.stem().string(), file, out.errors);
     if (!sound) continue;
-    const std::string name = "sfx_" + sound->name + ".wav";
+    const std::string name = "generated/sfx_" + sound->name + ".wav";
     for (size_t i = 0; i < sound->indices.size(); ++i)
       effects.claim(sound->indices[i], prefix + name, file, "indices[" + std::to_string(i) + "]");
-    out.files.push_back({"generated/" + name, encodeWav(renderSound(*sound, kSoundRate), kSoundRate)});
+    finish(name, false, sound->group, file, [&] { return Clip{renderSound(*sound, kSoundRate), kSoundRate}; });
   }
 
   for (const fs::path& path : jsonFiles(audioFolder / "music")) {
@@ -93,18 +149,27 @@ Generation generateAudio(const fs::path& audioFolder, const std::string& content
     }
     auto song = parseSong(*text, path.stem().string(), file, out.errors);
     if (!song) continue;
-    const std::string name = "music_" + song->name + ".wav";
+    const std::string name = "generated/music_" + song->name + ".wav";
     music.claim(song->index, prefix + name, file, "index");
-    out.files.push_back({"generated/" + name, encodeWav(renderSong(*song), song->rate)});
+    finish(name, song->loop, song->group, file, [&] { return Clip{renderSong(*song), song->rate}; });
   }
 
-  if (!out.ok()) {
+  const std::string effectTable = effects.table(), musicTable = music.table();
+  if (!out.ok() || committed) {
     out.files.clear();
     return out;
   }
-  out.files.push_back({kSoundTable, effects.table()});
-  out.files.push_back({kMusicTable, music.table()});
+  out.files.push_back({kSoundTable, effectTable});
+  out.files.push_back({kMusicTable, musicTable});
   return out;
 }
+
+} // namespace
+
+Generation generateAudio(const fs::path& audioFolder, const std::string& contentFolder) {
+  return walk(audioFolder, contentFolder, false);
+}
+
+Generation checkCommittedAudio(const fs::path& audioFolder) { return walk(audioFolder, "", true); }
 
 } // namespace duskrun::sfxgen

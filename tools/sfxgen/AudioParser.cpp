@@ -1,7 +1,10 @@
 #include "tools/sfxgen/AudioParser.h"
 
+#include "tools/sfxgen/MixRules.h"
+
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -52,6 +55,12 @@ public:
                             std::to_string(v));
     out = static_cast<int>(v);
   }
+  void text(const std::string& key, std::string& out) {
+    const Json* value = get(key);
+    if (!value) return;
+    if (!value->is_string() || value->get<std::string>().empty()) return error(key, "expected a name");
+    out = value->get<std::string>();
+  }
   void flag(const std::string& key, bool& out) {
     const Json* value = get(key);
     if (!value) return;
@@ -82,6 +91,12 @@ private:
   std::set<std::string> seen_;
 };
 
+std::string decibels(double v) {
+  std::ostringstream out;
+  out << v << " dB";
+  return out.str();
+}
+
 std::optional<Json> parseJson(const std::string& text, const std::string& file, Diagnostics& errors) {
   try {
     Json doc = Json::parse(text);
@@ -111,7 +126,7 @@ void readVoice(Fields& fields, Voice& voice, Instrument* instrument) {
   fields.number("dutysweep", voice.dutySweep, -20, 20);
   if (const Json* envelope = fields.object("envelope")) {
     Fields env(*envelope, fields.pathOf("envelope"), fields.file(), fields.errors());
-    env.number("attack", voice.attack, 0, 10);
+    env.number("attack", voice.attack, kShortestAttack, 10);
     if (instrument) {
       env.number("sustain", instrument->maxSustain, 0, 10);
     } else {
@@ -208,6 +223,9 @@ std::optional<Sound> parseSound(const std::string& text, const std::string& name
   sound.name = name;
   Fields fields(*doc, "", file, errors);
   fields.get("description");
+  if (!fields.has("group"))
+    fields.error("group", "missing: the mix group whose loudness this sound keeps (see " + std::string(kMixFile) + ")");
+  fields.text("group", sound.group);
   const Json* indices = fields.get("indices");
   if (!indices || !indices->is_array() || indices->empty()) {
     fields.error("indices", "expected a list of the effect slots this sound fills, e.g. [4]");
@@ -243,8 +261,10 @@ std::optional<Sound> parseSound(const std::string& text, const std::string& name
     sound.layers.push_back(layer);
   }
   fields.finish();
-  if (errors.size() == before && sound.length() <= 0)
-    errors.push_back({file, "envelope", "the sound has no length: attack + sustain + decay is 0"});
+  const bool heard = std::any_of(sound.layers.begin(), sound.layers.end(),
+                                 [](const SoundLayer& l) { return l.voice.sustain + l.voice.decay > 0; });
+  if (errors.size() == before && !heard)
+    errors.push_back({file, "envelope", "the sound has no length: sustain + decay is 0"});
   if (errors.size() != before) return std::nullopt;
   return sound;
 }
@@ -265,7 +285,9 @@ std::optional<Song> parseSong(const std::string& text, const std::string& name, 
   fields.number("tempo", song.tempo, 20, 400);
   fields.integer("stepsperbeat", song.stepsPerBeat, 1, 16);
   fields.flag("loop", song.loop);
-  fields.number("volume", song.volume, 0, 2);
+  // Only ever down after the limiter: a louder piece would clip.
+  fields.number("volume", song.volume, 0, 1);
+  fields.text("group", song.group);
 
   std::map<std::string, size_t> instruments;
   if (const Json* list = fields.object("instruments")) {
@@ -353,6 +375,59 @@ std::optional<Song> parseSong(const std::string& text, const std::string& name, 
     errors.push_back({file, "channels", "the piece runs longer than three minutes; check the patterns"});
   if (errors.size() != before) return std::nullopt;
   return song;
+}
+
+std::optional<MixRules> parseMixRules(const std::string& text, const std::string& file, Diagnostics& errors) {
+  const size_t before = errors.size();
+  auto doc = parseJson(text, file, errors);
+  if (!doc) return std::nullopt;
+  MixRules rules;
+  Fields fields(*doc, "", file, errors);
+  fields.get("description");
+  const Json* groups = fields.object("groups");
+  if (!groups || groups->empty()) fields.error("groups", "expected the mix groups by name");
+  if (groups) {
+    for (auto it = groups->begin(); it != groups->end(); ++it) {
+      const std::string path = "groups." + it.key();
+      if (!it->is_object()) {
+        errors.push_back({file, path, "expected an object"});
+        continue;
+      }
+      LoudnessGroup group;
+      group.name = it.key();
+      Fields g(*it, path, file, errors);
+      g.text("description", group.description);
+      const Json* range = g.get("loudness");
+      if (!range || !range->is_array() || range->size() != 2 || !(*range)[0].is_number() || !(*range)[1].is_number() ||
+          (*range)[0].get<double>() > (*range)[1].get<double>() || (*range)[1].get<double>() > 0)
+        g.error("loudness", "expected [quietest, loudest] in dB of full scale, e.g. [-14, -8]");
+      else
+        group.min = (*range)[0].get<double>(), group.max = (*range)[1].get<double>();
+      if (const Json* over = g.object("over")) {
+        Fields o(*over, g.pathOf("over"), file, errors);
+        o.text("group", group.over);
+        o.number("db", group.overBy, 0, 40);
+        o.finish();
+      }
+      g.finish();
+      rules.groups[group.name] = group;
+    }
+  }
+  fields.finish();
+  for (const auto& [name, group] : rules.groups) {
+    if (group.over.empty()) continue;
+    const LoudnessGroup* other = rules.find(group.over);
+    const std::string path = "groups." + name + ".over";
+    if (!other)
+      errors.push_back({file, path + ".group", "no group is named '" + group.over + "'"});
+    else if (group.min < other->max + group.overBy)
+      errors.push_back({file, path,
+                        "the " + name + " group's quietest (" + decibels(group.min) + ") must stand " +
+                            decibels(group.overBy) + " over the " + other->name + " group's loudest (" +
+                            decibels(other->max) + ")"});
+  }
+  if (errors.size() != before) return std::nullopt;
+  return rules;
 }
 
 } // namespace duskrun::sfxgen

@@ -4,7 +4,7 @@
 // without knowing the synthesiser.
 //
 // Effect (content/Audio/sfx/<name>.json):
-//   {"indices": [4], "wave": "noise", "frequency": 900, "slide": -2,
+//   {"indices": [4], "group": "hero", "wave": "noise", "frequency": 900, "slide": -2,
 //    "envelope": {"attack": 0, "sustain": 0.04, "decay": 0.12}, "lowpass": 3000}
 //   or {"indices": [24], "layers": [{"delay": 0, ...voice...}, {"delay": 0.1, ...}]}
 //
@@ -16,6 +16,7 @@
 //   Note tokens: a name (C4, F#3, Bb2) or r (rest) or ~ (hold the note before),
 //   each with /steps (default 1); a sequence entry may transpose by semitones.
 #include "tools/sfxgen/Diagnostic.h"
+#include "tools/sfxgen/MixRules.h"
 #include "tools/sfxgen/Song.h"
 #include "tools/sfxgen/Sound.h"
 
@@ -29,5 +30,8 @@ std::optional<Sound> parseSound(const std::string& text, const std::string& name
                                 Diagnostics& errors);
 std::optional<Song> parseSong(const std::string& text, const std::string& name, const std::string& file,
                               Diagnostics& errors);
+// The mix groups (content/Audio/mix.json):
+//   {"groups": {"hero": {"description": "...", "loudness": [-12, -6], "over": {"group": "music", "db": 3}}}}
+std::optional<MixRules> parseMixRules(const std::string& text, const std::string& file, Diagnostics& errors);
 
 } // namespace duskrun::sfxgen

@@ -58,8 +58,9 @@ std::vector<float> renderSong(const Song& song) {
       }
     }
   }
+  blockDc(mix, song.rate, song.loop);
   limitPeak(mix);
-  for (float& s : mix) s = std::clamp(static_cast<float>(s * song.volume), -1.0f, 1.0f);
+  for (float& s : mix) s = static_cast<float>(s * song.volume);
   return mix;
 }
 

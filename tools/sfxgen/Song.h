@@ -30,6 +30,7 @@ struct Channel {
 
 struct Song {
   std::string name;
+  std::string group = "music"; // the mix group whose loudness it keeps
   int index = 0;
   int rate = 22050;
   double tempo = 120;   // beats per minute
@@ -37,7 +38,7 @@ struct Song {
   // A loop ends exactly on its last step and the ringing of its last notes is laid
   // over its start, so the mixer's loop is seamless; a sting keeps its tail instead.
   bool loop = true;
-  double volume = 1.0; // after the mix is limited: how loud it sits under the effects
+  double volume = 1.0; // 0..1, after the mix is limited: how loud it sits under the effects
   std::vector<Instrument> instruments;
   std::vector<Channel> channels; // shorter channels repeat until the longest ends
 
@@ -48,7 +49,8 @@ struct Song {
 // "A4" → 440 Hz; "C#3", "Bb2". Nothing when the text is not a note name.
 std::optional<double> noteFrequency(const std::string& name);
 
-// The whole piece, its peak limited, then at the song's volume.
+// The whole piece, mixed in floating point, its offset removed and its peak limited,
+// then turned down to the song's volume.
 std::vector<float> renderSong(const Song& song);
 
 } // namespace duskrun::sfxgen

@@ -19,8 +19,25 @@ std::vector<float> renderSound(const Sound& sound, int rate) {
     const std::vector<float> samples = renderVoice(layer.voice, rate);
     for (size_t i = 0; i < samples.size() && start + i < mix.size(); ++i) mix[start + i] += samples[i];
   }
+  blockDc(mix, rate, false);
   limitPeak(mix);
   return mix;
+}
+
+void blockDc(std::vector<float>& samples, int rate, bool loop) {
+  if (samples.empty() || rate <= 0) return;
+  const double r = std::exp(-2.0 * 3.14159265358979323846 * kDcBlockerHz / rate);
+  double previousIn = 0, previousOut = 0;
+  auto step = [&](double x) {
+    previousOut = x - previousIn + r * previousOut;
+    previousIn = x;
+    return previousOut;
+  };
+  // One pass over the loop first settles the filter as it will be when the loop
+  // comes round again (its memory is a few hundredths of a second).
+  if (loop)
+    for (float s : samples) step(s);
+  for (float& s : samples) s = static_cast<float>(step(s));
 }
 
 void limitPeak(std::vector<float>& samples) {

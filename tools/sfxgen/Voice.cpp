@@ -20,7 +20,8 @@ public:
     state_ ^= state_ << 13;
     state_ ^= state_ >> 17;
     state_ ^= state_ << 5;
-    return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 23) * 2.0f - 1.0f;
+    // The top 24 bits as 0..1, then -1..1.
+    return static_cast<float>(state_ >> 8) / static_cast<float>(1u << 24) * 2.0f - 1.0f;
   }
 
 private:
@@ -88,15 +89,19 @@ std::vector<float> renderVoice(const Voice& v, int rate) {
       }
       double osc = 0;
       switch (v.wave) {
-      case Wave::Square: osc = phase < duty ? 1.0 : -1.0; break;
+      // Centred on its own mean: a narrow pulse otherwise carries an offset that
+      // every envelope turns into a thump.
+      case Wave::Square: osc = (phase < duty ? 1.0 : -1.0) - (2.0 * duty - 1.0); break;
       case Wave::Saw: osc = 1.0 - 2.0 * phase; break;
       case Wave::Sine: osc = std::sin(2.0 * kPi * phase); break;
       case Wave::Triangle: osc = phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase; break;
       case Wave::Noise: osc = noiseTable[static_cast<size_t>(phase * 32.0) & 31u]; break;
       }
 
+      // The attack rises to where the sustain starts, punch and all, so the level never
+      // steps.
       double level;
-      if (t < attackEnd) level = t / attackEnd;
+      if (t < attackEnd) level = t / attackEnd * (1.0 + v.punch);
       else if (t < sustainEnd) level = 1.0 + v.punch * (1.0 - (t - attackEnd) / v.sustain);
       else level = v.decay > 0 ? std::max(0.0, 1.0 - (t - sustainEnd) / v.decay) : 0.0;
       if (t >= end || silent) level = 0;
@@ -113,7 +118,8 @@ std::vector<float> renderVoice(const Voice& v, int rate) {
       }
       sum += s;
     }
-    out[i] = static_cast<float>(std::clamp(sum / kOversample * v.volume, -1.0, 1.0));
+    // Not clamped: the mix is limited once, at the end, by turning it down as a whole.
+    out[i] = static_cast<float>(sum / kOversample * v.volume);
   }
   return out;
 }

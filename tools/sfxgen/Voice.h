@@ -9,12 +9,17 @@ namespace duskrun::sfxgen {
 
 enum class Wave { Square, Saw, Sine, Triangle, Noise };
 
+// A voice that starts at full level clicks; this short rise is too quick to hear as
+// a fade. Shorter attacks are refused for the same reason.
+inline constexpr double kDefaultAttack = 0.0025; // s
+inline constexpr double kShortestAttack = 0.001; // s
+
 struct Voice {
   Wave wave = Wave::Square;
   double duty = 0.5;      // share of a square period spent high, 0.02..0.98
   double dutySweep = 0.0; // change of duty per second
 
-  double attack = 0.0;  // s, rising from silence
+  double attack = kDefaultAttack; // s, rising from silence to the sustain's start
   double sustain = 0.1; // s, at full level
   double punch = 0.0;   // extra level at the start of the sustain, fading to none
   double decay = 0.2;   // s, falling to silence
@@ -36,7 +41,8 @@ struct Voice {
   double length() const { return attack + sustain + decay; }
 };
 
-// The voice as samples in -1..1 at `rate` Hz; exactly round(length() * rate) of them.
+// The voice as samples at `rate` Hz, exactly round(length() * rate) of them; about
+// -volume..volume, never clamped (a punch may pass it).
 std::vector<float> renderVoice(const Voice& voice, int rate);
 
 } // namespace duskrun::sfxgen

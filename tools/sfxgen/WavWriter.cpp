@@ -16,6 +16,15 @@ void put32(std::string& out, std::uint32_t v) {
   put16(out, static_cast<std::uint16_t>(v >> 16));
 }
 
+std::uint32_t get32(const std::string& in, size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(in[at + static_cast<size_t>(i)]);
+  return v;
+}
+std::uint16_t get16(const std::string& in, size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(in[at]) | static_cast<unsigned char>(in[at + 1]) << 8);
+}
+
 } // namespace
 
 std::string encodeWav(const std::vector<float>& samples, int rate) {
@@ -39,6 +48,44 @@ std::string encodeWav(const std::vector<float>& samples, int rate) {
     put16(out, static_cast<std::uint16_t>(q));
   }
   return out;
+}
+
+std::optional<DecodedWav> decodeWav(const std::string& in, std::string& why) {
+  if (in.size() < 12 || in.compare(0, 4, "RIFF") != 0 || in.compare(8, 4, "WAVE") != 0) {
+    why = "not a RIFF/WAVE file";
+    return std::nullopt;
+  }
+  DecodedWav out;
+  bool format = false;
+  // Chunks one after another, each padded to an even length.
+  for (size_t at = 12; at + 8 <= in.size();) {
+    const std::uint32_t size = get32(in, at + 4);
+    const size_t body = at + 8;
+    if (size > in.size() - body) {
+      why = "a chunk runs past the end of the file";
+      return std::nullopt;
+    }
+    if (in.compare(at, 4, "fmt ") == 0 && size >= 16) {
+      if (get16(in, body) != 1 || get16(in, body + 2) != 1 || get16(in, body + 14) != 16) {
+        why = "not 16-bit PCM mono";
+        return std::nullopt;
+      }
+      out.rate = static_cast<int>(get32(in, body + 4));
+      format = true;
+    } else if (in.compare(at, 4, "data") == 0) {
+      if (!format) {
+        why = "the samples come before their format";
+        return std::nullopt;
+      }
+      out.samples.reserve(size / 2);
+      for (size_t i = 0; i + 1 < size; i += 2)
+        out.samples.push_back(static_cast<float>(static_cast<std::int16_t>(get16(in, body + i))) / 32767.0f);
+      return out;
+    }
+    at = body + size + (size & 1u);
+  }
+  why = format ? "no samples" : "no format";
+  return std::nullopt;
 }
 
 } // namespace duskrun::sfxgen

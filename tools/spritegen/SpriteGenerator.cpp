@@ -5,6 +5,7 @@
 #include "tools/spritegen/PngWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -88,6 +89,9 @@ Generation generateFromDocuments(const Palette& palette, const std::vector<ArtDo
       out.files.push_back({doc.name + ".png", encodeIndexedPng(sheet, palette)});
       out.files.push_back({doc.name + ".json", sheetJson(doc, frames, layout)});
       out.pictures.push_back({doc.name, sheet});
+      SheetReport report{doc.name, measureArt(sheet, palette), {}};
+      for (const auto& f : frames) report.frames.emplace_back(f.name, measureArt(f.image, palette));
+      out.reports.push_back(std::move(report));
       for (auto& f : frames) library.emplace(f.name, std::move(f));
     }
   }
@@ -124,6 +128,28 @@ Generation generateSprites(const std::filesystem::path& artDir) {
   }
   if (!failed.ok()) return failed;
   return generateFromDocuments(*palette, docs);
+}
+
+std::string reportText(const Generation& generation) {
+  if (!generation.palette) return {};
+  const Palette& palette = *generation.palette;
+  std::string out;
+  char line[256];
+  auto row = [&](const std::string& name, const ArtFigures& f) {
+    std::snprintf(line, sizeof line, "%-22s %8d %8d %9.1f %6.1f %8.1f  %s\n", name.c_str(), f.pixels, f.coloursUsed(),
+                  f.outlineCoverage * 100, f.lightness, f.contrast, f.letters(palette).c_str());
+    out += line;
+  };
+  std::snprintf(line, sizeof line, "%-22s %8s %8s %9s %6s %8s  %s\n", "sheet", "pixels", "colours", "outline%",
+                "L*", "contrast", "colours by use");
+  out += line;
+  for (const SheetReport& r : generation.reports) {
+    row(r.name, r.sheet);
+    // A handful of big frames are layers or scenes worth telling apart.
+    if (r.frames.size() <= 8)
+      for (const auto& [name, figures] : r.frames) row("  " + name, figures);
+  }
+  return out;
 }
 
 std::string contactSheetPng(const Generation& generation, int scale) {

@@ -3,6 +3,7 @@
 // sprite sheets, their descriptions and the previews, all in memory: nothing is
 // written unless every file was sound.
 #include "tools/spritegen/ArtDocument.h"
+#include "tools/spritegen/ArtFigures.h"
 #include "tools/spritegen/Diagnostic.h"
 #include "tools/spritegen/FrameComposer.h"
 #include "tools/spritegen/IndexedImage.h"
@@ -30,6 +31,7 @@ struct Generation {
   std::optional<Palette> palette;
   std::vector<OutputFile> files;
   std::vector<SheetPicture> pictures; // every sheet and preview, for contact sheets
+  std::vector<SheetReport> reports;   // every sheet's figures, in the order the sheets were made
   Diagnostics errors;
   bool ok() const { return errors.empty(); }
 };
@@ -45,6 +47,10 @@ Generation generateFromDocuments(const Palette& palette, const std::vector<ArtDo
 
 // Reads and generates everything in artDir.
 Generation generateSprites(const std::filesystem::path& artDir);
+
+// The figures of every sheet as a table: colours, outline, lightness and contrast, and
+// the same per frame for sheets of a few large frames (the background layers).
+std::string reportText(const Generation& generation);
 
 // Every picture scaled up on a checkerboard (so transparency shows), stacked.
 std::string contactSheetPng(const Generation& generation, int scale);

@@ -10,12 +10,13 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: duskrun-spritegen [--art DIR] [--out DIR] [--contact FILE.png] [--scale N]\n"
+  std::cerr << "usage: duskrun-spritegen [--art DIR] [--out DIR] [--contact FILE.png] [--scale N] [--only NAME] [--report]\n"
                "  --art      folder with palette.json and the *.txt art files (default content/art)\n"
                "  --out      folder the sheets are written to (default content/sprites)\n"
                "  --contact  also write every sheet and preview, scaled up, to one picture\n"
                "  --scale    scale of the contact picture (default 4)\n"
-               "  --only     show only this sheet or preview in the contact picture\n";
+               "  --only     show only this sheet or preview in the contact picture\n"
+               "  --report   print every sheet's colours, outline coverage, lightness and contrast\n";
   return 2;
 }
 
@@ -28,8 +29,13 @@ int main(int argc, char** argv) {
   std::string contact;
   std::string only;
   int scale = 4;
+  bool report = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--report") {
+      report = true;
+      continue;
+    }
     if (i + 1 >= argc) return usage();
     std::string value = argv[++i];
     if (arg == "--art") art = value;
@@ -48,6 +54,7 @@ int main(int argc, char** argv) {
     logError("nothing was written: ", generation.errors.size(), " fault(s) in ", art.string());
     return 1;
   }
+  if (report) std::cout << spritegen::reportText(generation);
   bool written = true;
   for (const auto& file : generation.files) written = writeFileAtomic(out / file.name, file.bytes, 0644) && written;
   if (!only.empty()) {
