@@ -2,12 +2,12 @@
 
 #include "camera/ResetCameraCombat.h"
 #include "camera/ShakeCamera.h"
+#include "combat/IHero.h"
+#include "combat/StageLink.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
-#include "player/PlayerMotor.h"
 #include "save/mCamera.h"
-#include "stage/StageControl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,7 @@ DUSKRUN_COMPONENT(CameraControl) {
       .field("cam_size", &CameraControl::cam_size)
       .field("lockposition", &CameraControl::lockposition)
       .field("velocity", &CameraControl::velocity)
-      .operation("fastsetSize", &CameraControl::fastsetSize)
-      .operation("snapToTarget", &CameraControl::snapToTarget);
+      .operation("fastsetSize", &CameraControl::fastsetSize);
 }
 
 DUSKRUN_RECORD(ResetCameraCombat) {
@@ -47,11 +46,11 @@ void CameraControl::onCreated() {
 }
 
 bool CameraControl::followGoal(Vec3& goal) const {
-  const StageControl* stage = StageControl::INSTANCE.get();
-  const PlayerMotor* hero = stage ? stage->player.get() : nullptr;
+  const StageLink& link = StageLink::instance();
+  IHero* hero = link.hero ? link.hero() : nullptr;
   if (!hero) return false;
-  const Vec2 at = hero->transform().position();
-  const float facing = hero->transform().localScale().x < 0.0f ? -1.0f : 1.0f;
+  const Vec2 at = hero->heroTransform().position();
+  const float facing = hero->facing();
   goal = {std::clamp(at.x, vclampX.x, vclampX.y) + voffset.x * facing,
           std::clamp(at.y, vclampY.x, vclampY.y) + voffset.y, -10.0f};
   return true;
@@ -68,13 +67,9 @@ void CameraControl::onLateUpdate() {
   const Vec2 rig = transform().position();
   if (lockcamera) {
     if (lockposition.x == 0.0f && lockposition.y == 0.0f) return;
-    const Vec2 gap{lockposition.x - rig.x, lockposition.y - rig.y};
-    const float distance = std::sqrt(gap.x * gap.x + gap.y * gap.y);
-    if (distance < 0.00001f) return;
+    if (Vec2::distance(rig, lockposition) < 0.00001f) return;
     target = {lockposition.x, lockposition.y, -10.0f};
-    const float step = smooth * dt;
-    transform().setPosition(distance <= step ? lockposition
-                                             : Vec2{rig.x + gap.x / distance * step, rig.y + gap.y / distance * step});
+    transform().setPosition(moveTowards(rig, lockposition, smooth * dt));
     transform().setDepth(-10.0f);
     return;
   }
@@ -83,13 +78,6 @@ void CameraControl::onLateUpdate() {
   transform().setPosition({smoothDamp(rig.x, target.x, velocity.x, time, dt),
                            smoothDamp(rig.y, target.y, velocity.y, time, dt)});
   transform().setDepth(-10.0f);
-}
-
-void CameraControl::snapToTarget() {
-  if (lockcamera || !followGoal(target)) return;
-  transform().setPosition({target.x, target.y});
-  transform().setDepth(-10.0f);
-  velocity = {};
 }
 
 void CameraControl::ChangeCameraPerspective(float size, float changesmooth, bool lock, std::optional<Vec2> lockAt,

@@ -47,8 +47,6 @@ public:
   void startShake(float duration, int opt = 0);
   void stopShake();
   void onDeactivated() override;
-  // Puts the rig on the hero's goal at once (a stage start, a respawn).
-  void snapToTarget();
 
 private:
   bool followGoal(Vec3& goal) const;

@@ -13,7 +13,7 @@ DUSKRUN_COMPONENT(DamageChild) {
 }
 
 void DamageChild::TakenDamage(float damage, int /*childindex*/) {
-  if (SceneObject* flash = hitsplash.get()) flash->sendMessage("EvtSplash");
+  if (SceneObject* flash = hitsplash.get()) flash->sendRequired("EvtSplash");
   SceneObject* owner = parentobject.get();
   IDamage* receiver = owner ? owner->getComponent<IDamage>() : nullptr;
   if (!receiver) {
@@ -24,7 +24,7 @@ void DamageChild::TakenDamage(float damage, int /*childindex*/) {
 }
 
 void DamageChild::EvtAttack(int attack) {
-  if (SceneObject* owner = parentobject.get()) owner->sendMessage("EvtAttack", OpArg(attack));
+  if (SceneObject* owner = parentobject.get()) owner->sendRequired("EvtAttack", OpArg(attack));
 }
 
 } // namespace duskrun

@@ -109,13 +109,13 @@ void HitBoxControl::contact(Collider& other) {
     multiHitRule();
     return;
   }
-  if (!object().compareTag("PlayerHitbox")) return;
-  const char* operation = touched.compareTag("ItemBox")       ? "EvtOpenItemBox"
-                          : touched.compareTag("InteractObj") ? "evtinteract"
-                          : touched.compareTag("Boom")        ? "BoomHit"
-                                                              : nullptr;
+  if (!object().compareTag(kHeroHitBoxTag)) return;
+  const char* operation = touched.compareTag(kItemBoxTag)    ? "EvtOpenItemBox"
+                          : touched.compareTag(kInteractTag) ? "evtinteract"
+                          : touched.compareTag(kBombTag)     ? "BoomHit"
+                                                             : nullptr;
   if (!operation) return;
-  touched.sendMessage(operation);
+  touched.sendRequired(operation);
   consume();
   multiHitRule();
 }

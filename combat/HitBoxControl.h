@@ -13,6 +13,7 @@
 #include "combat/LifeTimeControl.h"
 #include "engine/core/LayerMaskField.h"
 
+#include <string_view>
 #include <vector>
 
 namespace duskrun {
@@ -21,6 +22,13 @@ class BoxCollider;
 
 class HitBoxControl : public LifeTimeControl, public IAttribute, public IHitBoxAttr {
 public:
+  // Tags: of the hero's boxes, and of what they open, fire and set off. A tagged
+  // object must answer its operation; one that does not is logged.
+  static constexpr std::string_view kHeroHitBoxTag = "PlayerHitbox";
+  static constexpr std::string_view kItemBoxTag = "ItemBox";
+  static constexpr std::string_view kInteractTag = "InteractObj";
+  static constexpr std::string_view kBombTag = "Boom";
+
   Handle<BoxCollider> bc;
   int id = 0;
   float damage = 0.0f;

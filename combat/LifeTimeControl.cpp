@@ -2,6 +2,7 @@
 
 #include "combat/IBossRespawn.h"
 #include "combat/IERespawnShooter.h"
+#include "combat/IHero.h"
 #include "combat/StageLink.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
@@ -72,12 +73,9 @@ void LifeTimeControl::moveOneStep(float stepSeconds) {
   const float reach = speed * stepSeconds;
   if (megnatize) {
     const StageLink& link = StageLink::instance();
-    Transform* hero = link.heroTransform ? link.heroTransform() : nullptr;
+    IHero* hero = link.hero ? link.hero() : nullptr;
     if (!hero) return;
-    const Vec2 here = t.position();
-    const Vec2 to = hero->position() - here;
-    const float distance = to.length();
-    t.setPosition(distance <= reach ? hero->position() : here + to * (reach / distance));
+    t.setPosition(moveTowards(t.position(), hero->heroTransform().position(), reach));
     t.setDepth(0.0f);
     return;
   }
@@ -101,7 +99,7 @@ void LifeTimeControl::rotateTowardTarget(float stepSeconds) {
   if (!locked) return;
   Transform& t = transform();
   const Vec2 away = t.position() - locked->transform().position();
-  const float wanted = std::atan2(away.y, away.x) * 57.29578f + 90.0f;
+  const float wanted = std::atan2(away.y, away.x) * kRadToDeg + 90.0f;
   const float current = t.rotation();
   float delta = std::fmod(wanted - current, 360.0f);
   if (delta > 180.0f) delta -= 360.0f;

@@ -1,5 +1,6 @@
 #include "combat/SpriteAnimation.h"
 
+#include "combat/StageLink.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -7,11 +8,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UIImageFrame.h"
-#include "shell/AudioManager.h"
-#include "shell/GameManager.h"
-// Only the stage's singleton handle and its boss-fight flag are read: both live in the
-// header, so the stage (which builds on this module) need not be linked below it.
-#include "stage/StageControl.h"
+#include "manager/AudioManager.h"
+#include "manager/GameManager.h"
 
 #include <algorithm>
 #include <utility>
@@ -253,8 +251,8 @@ void SpriteAnimation::show(const SpriteRef& frame, bool image) {
 
 bool SpriteAnimation::bossFightStops() const {
   if (!stoponboss) return false;
-  const StageControl* stage = StageControl::INSTANCE.get();
-  return stage && stage->isbossfight;
+  const StageLink& link = StageLink::instance();
+  return link.bossFight && link.bossFight();
 }
 
 } // namespace duskrun

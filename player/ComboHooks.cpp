@@ -5,6 +5,8 @@
 #include "engine/core/TypeRegistry.h"
 #include "player/PlayerMotor.h"
 
+#include <string_view>
+
 namespace duskrun {
 
 DUSKRUN_STATE_HOOK(C1Behaviour) { type.field("ignoreair", &C1Behaviour::ignoreair); }
@@ -25,7 +27,7 @@ void enterStep(Animator& animator, bool ignoreair) {
   if (hero->inputreceive && !ignoreair && !hero->isground()) hero->StartOnAirCombo(0.3f);
 }
 
-void nextStep(Animator& animator, const char* ground, const char* air) {
+void nextStep(Animator& animator, std::string_view ground, std::string_view air) {
   PlayerMotor* hero = heroOf(animator);
   if (!hero || !hero->inputreceive) return;
   animator.setTrigger(hero->isground() ? ground : air);
@@ -37,7 +39,8 @@ void nextStep(Animator& animator, const char* ground, const char* air) {
 void C1Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) {
   // A step waits for the blow before it; a combo cut short before then (a hook, a wall,
   // a landing) must not leave its next step waiting to open the next combo.
-  for (const char* step : {"C2", "C3", "C4", "AC2", "AC3"})
+  using Anim = PlayerMotor::Anim;
+  for (const std::string_view step : {Anim::kC2, Anim::kC3, Anim::kC4, Anim::kAC2, Anim::kAC3})
     if (animator.hasParameter(step)) animator.resetTrigger(step);
   PlayerMotor* hero = heroOf(animator);
   if (hero && hero->inputreceive && !ignoreair && !hero->isground() && !hero->alreadyair) hero->StartOnAirCombo(0.3f);
@@ -50,18 +53,22 @@ void C1Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
   const bool grounded = hero->isground();
   if (!grounded && hero->alreadyair) return;
   if (grounded) {
-    animator.setTrigger("C1");
+    animator.setTrigger(PlayerMotor::Anim::kC1);
   } else {
-    animator.setTrigger("AC1");
+    animator.setTrigger(PlayerMotor::Anim::kAC1);
     hero->aircombostep += 1;
   }
   hero->consumeAttackInput();
 }
 
 void C2Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) { enterStep(animator, ignoreair); }
-void C2Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) { nextStep(animator, "C2", "AC2"); }
+void C2Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
+  nextStep(animator, PlayerMotor::Anim::kC2, PlayerMotor::Anim::kAC2);
+}
 void C3Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) { enterStep(animator, ignoreair); }
-void C3Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) { nextStep(animator, "C3", "AC3"); }
+void C3Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
+  nextStep(animator, PlayerMotor::Anim::kC3, PlayerMotor::Anim::kAC3);
+}
 
 void C4Behaviour::onStateEnter(Animator& animator, const AnimatorStateInfo&) {
   if (PlayerMotor* hero = heroOf(animator)) hero->canreceiveinput = true;
@@ -71,7 +78,7 @@ void C4Behaviour::onStateUpdate(Animator& animator, const AnimatorStateInfo&) {
   PlayerMotor* hero = heroOf(animator);
   // No fourth step in the air: the press waits for the ground.
   if (!hero || !hero->inputreceive || !hero->isground()) return;
-  animator.setTrigger("C4");
+  animator.setTrigger(PlayerMotor::Anim::kC4);
   hero->consumeAttackInput();
 }
 

@@ -3,14 +3,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/InputSystem.h"
-#include "engine/input/UIInputModule.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "player/FloatingJoystick.h"
+#include "stage/FloatingJoystick.h"
 #include "player/PlayerMotor.h"
 #include "player/State.h"
-#include "shell/GameManager.h"
+#include "manager/GameManager.h"
+#include "stage/PlayerUIController.h"
 #include "stage/StageControl.h"
 
 #include <algorithm>
@@ -30,12 +30,6 @@ DUSKRUN_COMPONENT(PlayerController) {
       .operation("StopWallJump", &PlayerController::StopWallJump)
       .operation("InputManager", &PlayerController::InputManager);
 }
-
-namespace {
-
-float signOf(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
-
-} // namespace
 
 void PlayerController::onCreated() {
   controlinput = std::make_unique<PlayerInput>();
@@ -58,7 +52,7 @@ void PlayerController::onCreated() {
 }
 
 void PlayerController::onStart() {
-  if (StageControl* stage = StageControl::INSTANCE.get()) joystick = stage->joystick;
+  if (StageControl* stage = StageControl::INSTANCE.get()) joystick = stage->hud.joystick;
   if (PlayerMotor* hero = motor.get())
     if (hero->rb) hero->originalgravity = hero->rb->gravityScale();
 }
@@ -66,7 +60,7 @@ void PlayerController::onStart() {
 void PlayerController::subscribe(InputAction* action, void (PlayerController::*handler)()) {
   if (!action) return;
   action->enable();
-  action->performed.add([this, handler](const InputActionContext&) { (this->*handler)(); }, this);
+  subscriptions_.add(action->performed.add([this, handler](const InputActionContext&) { (this->*handler)(); }));
 }
 
 void PlayerController::onActivated() {
@@ -74,9 +68,9 @@ void PlayerController::onActivated() {
     TouchInput& touch = input->touch();
     touch.enableTracking();
     tracking_ = true;
-    touch.fingerDown.add([this](const Finger& f) { HandleFingerDown(f); }, this);
-    touch.fingerUp.add([this](const Finger& f) { HandleLoseFinger(f); }, this);
-    touch.fingerMove.add([this](const Finger& f) { HandleFingerMove(f); }, this);
+    subscriptions_.add(touch.fingerDown.add([this](const Finger& f) { HandleFingerDown(f); }));
+    subscriptions_.add(touch.fingerUp.add([this](const Finger& f) { HandleLoseFinger(f); }));
+    subscriptions_.add(touch.fingerMove.add([this](const Finger& f) { HandleFingerMove(f); }));
   }
   if (controlinput) controlinput->Player.Enable();
   subscribe(jumpkey, &PlayerController::Jump);
@@ -89,26 +83,16 @@ void PlayerController::onActivated() {
   if (pausegamekey) pausegamekey->enable();
   if (inventorykey) inventorykey->enable();
   // Gamepad buttons must not click UI buttons while the hero is being played.
-  if (InputSystem* input = InputSystem::current()) input->uiModule().setSubmit(nullptr);
+  PlayerUIController::BlockSubmitKey(0);
 }
 
 void PlayerController::onDeactivated() {
+  subscriptions_.clear();
   for (InputAction* action : {movekey, jumpkey, dashkey, atkkey, mapkey, s1key, s2key, s3key, s4key, interactkey,
-                              usesupplykeyL, usesupplykeyR, rightanglekey, pausegamekey, inventorykey}) {
-    if (!action) continue;
-    action->started.removeKey(this);
-    action->performed.removeKey(this);
-    action->cancelled.removeKey(this);
-    action->disable();
-  }
+                              usesupplykeyL, usesupplykeyR, rightanglekey, pausegamekey, inventorykey})
+    if (action) action->disable();
   releaseStick();
-  if (InputSystem* input = InputSystem::current(); input && tracking_) {
-    TouchInput& touch = input->touch();
-    touch.fingerDown.removeKey(this);
-    touch.fingerUp.removeKey(this);
-    touch.fingerMove.removeKey(this);
-    touch.disableTracking();
-  }
+  if (InputSystem* input = InputSystem::current(); input && tracking_) input->touch().disableTracking();
   tracking_ = false;
 }
 

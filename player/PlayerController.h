@@ -2,10 +2,11 @@
 // Routes the "Player" actions and the touch stick to the hero, refusing input while
 // the hero is dead, hooked, paused, walking into the boss arena or looking at the map.
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/input/Finger.h"
-#include "player/PlayerInput.h"
+#include "manager/PlayerInput.h"
 
 #include <memory>
 #include <optional>
@@ -79,6 +80,8 @@ private:
   void subscribe(InputAction* action, void (PlayerController::*handler)());
   Vec2 toCanvas(const FloatingJoystick* stick, Vec2 pixels) const;
   void releaseStick();
+  // The actions and fingers listened to while active.
+  EventConnections subscriptions_;
   bool tracking_ = false;
   // Where the finger put the stick, in screen pixels from the lower-left corner.
   Vec2 joystickCentre_{};

@@ -9,25 +9,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
-#include "engine/input/InputSystem.h"
-#include "engine/input/UIInputModule.h"
-#include "engine/platform/RewardedAds.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Collision.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleEffect.h"
-#include "player/ModelSO.h"
 #include "player/PlayerController.h"
-#include "player/PlayerUIController.h"
 #include "player/State.h"
-#include "shell/AudioManager.h"
-#include "shell/GameManager.h"
-#include "shell/Loading.h"
 #include "stage/StageControl.h"
-#include "stage/TutorialCls.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace duskrun {
@@ -122,8 +111,6 @@ DUSKRUN_COMPONENT(PlayerMotor) {
 
 namespace {
 
-float signOf(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
-
 Vec2 normalised(Vec2 v) {
   const float length = std::sqrt(v.x * v.x + v.y * v.y);
   return length > 0.0f ? Vec2{v.x / length, v.y / length} : Vec2{};
@@ -159,14 +146,14 @@ void PlayerMotor::setInputX(float value) {
     // Only the way the body moves now counts: a fall left over from standing must not
     // turn a take-off into a fall for a frame, nor a rise the start of a fall.
     if (vy < 0.0f) {
-      animator->setTrigger("Fall");
-      animator->resetTrigger("Jump");
+      animator->setTrigger(Anim::kFall);
+      animator->resetTrigger(Anim::kJump);
     } else if (vy > 0.0f) {
-      animator->setTrigger("Jump");
-      animator->resetTrigger("Fall");
+      animator->setTrigger(Anim::kJump);
+      animator->resetTrigger(Anim::kFall);
     }
-    animator->setFloat("Motor", std::fabs(value), 0.01f, Engine::current().time().deltaTime);
-    animator->setBool("IsGround", isground());
+    animator->setFloat(Anim::kMotor, std::fabs(value), 0.01f, Engine::current().time().deltaTime);
+    animator->setBool(Anim::kIsGround, isground());
   }
   if (isskilling || isdashatk || isdead) return;
   if (value > 0.0f) setScaleX(1.0f);
@@ -183,17 +170,17 @@ void PlayerMotor::setScaleX(float value) {
 
 void PlayerMotor::setIsdash(bool value) {
   isdash = value;
-  if (anim) anim->setBool("Dashing", value);
+  if (anim) anim->setBool(Anim::kDashing, value);
 }
 
 void PlayerMotor::setIsdashatk(bool value) {
   isdashatk = value;
-  if (anim) anim->setBool("DashAtk", value);
+  if (anim) anim->setBool(Anim::kDashAtk, value);
 }
 
 void PlayerMotor::setIswallslide(bool value) {
   iswallslide = value;
-  if (anim) anim->setBool("IsWallSlide", value);
+  if (anim) anim->setBool(Anim::kIsWallSlide, value);
   if (value) {
     iswalljump = false;
     walljumpDir = -signOf(transform().localScale().x);
@@ -206,31 +193,39 @@ void PlayerMotor::setIswallslide(bool value) {
 
 void PlayerMotor::setSkillno(int value) {
   skillno = value;
-  if (anim) anim->setInt("SkillNo", value);
+  if (anim) anim->setInt(Anim::kSkillNo, value);
 }
 
 void PlayerMotor::setGethook(bool value) {
   gethook = value;
-  if (anim) anim->setBool("IsHook", value);
+  if (anim) anim->setBool(Anim::kIsHook, value);
 }
 
 void PlayerMotor::setAttackspeed(float value) {
   attackspeed = value;
-  if (anim) anim->setFloat("AttackSpeed", value);
+  if (anim) anim->setFloat(Anim::kAttackSpeed, value);
+}
+
+float PlayerMotor::facing() const { return transform().localScale().x < 0.0f ? -1.0f : 1.0f; }
+
+bool PlayerMotor::interacting() const { return controller && controller->oninteracting; }
+
+void PlayerMotor::setInteracting(bool value) {
+  if (controller) controller->oninteracting = value;
 }
 
 void PlayerMotor::InitModel(const ModelSO& model) {
   if (!state) return;
   state->InitState(model);
-  if (anim) anim->setFloat("AttackSpeed", state->defend);
+  if (anim) anim->setFloat(Anim::kAttackSpeed, state->defend);
 }
 
 void PlayerMotor::onUpdate() {
   if (isdead || startbossfight) return;
   if (anim) {
     const AnimatorStateInfo info = anim->currentState();
-    isskilling = info.isTag("IsSkilling");
-    isatking = info.isTag("IsAttacking");
+    isskilling = info.isTag(Anim::kIsSkilling);
+    isatking = info.isTag(Anim::kIsAttacking);
   }
   if (state && state->id == 0) isblockpush = probe(2);
   if (state) state->RegenerateMana();
@@ -335,7 +330,7 @@ void PlayerMotor::JumpRequest() {
     return;
   }
   if (walljumpcounter > 0.0f) {
-    if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(42);
+    EvtSoundEffect(42);
     // The slide ends with the jump, not at the next frame: its rule comes first in the
     // step and would take the kick's first step.
     lockwallslide = false;
@@ -358,7 +353,7 @@ void PlayerMotor::DashRequest() {
   if (!state || !controller) return;
   const double now = Engine::current().time().time;
   if (!(now > timetodash) || state->mana < 0.5f) return;
-  if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(4);
+  EvtSoundEffect(4);
   state->SpendMana(0.5f);
   setIsdash(true);
   controller->stopSequence(dashSequence_);
@@ -410,328 +405,6 @@ Sequence PlayerMotor::OneWayDropMotor() {
   if (platform && capsule) Physics::ignoreCollision(*capsule, *platform, false);
 }
 
-namespace {
-
-// A hint zone's number is its object's name ("3"); anything else is a content slip.
-bool hintNumber(const SceneObject& zone, std::uint8_t& number) {
-  const std::string& name = zone.name();
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
-  if (error != std::errc{} || end != name.data() + name.size() || value > 255) {
-    logWarning("hint zone \"", zone.path(), "\": its name must be the hint's number (0 to 255)");
-    return false;
-  }
-  number = static_cast<std::uint8_t>(value);
-  return true;
-}
-
-} // namespace
-
-void PlayerMotor::onTriggerEnter(Collider& other) {
-  if (isdead) return;
-  SceneObject& zone = other.object();
-  StageControl* stage = StageControl::INSTANCE.get();
-  if (zone.compareTag("Tutorial")) {
-    std::uint8_t page = 0;
-    TutorialCls* hints = TutorialCls::INSTANCE.get();
-    if (hints && state && hintNumber(zone, page)) {
-      // Gamepad play has its own hint sets, after the touch sets of both heroes.
-      const int set = state->id + (stage && stage->connectcontroller ? 2 : 0);
-      hints->FadeInTutorial(static_cast<std::uint8_t>(set), page);
-    }
-  } else if (zone.compareTag("CheckPoint")) {
-    const Vec2 at = zone.transform().position();
-    offerInteraction(0, {at.x + 2.0f, at.y}, [this] { EvtSaveCheckPoint(); });
-  } else if (zone.compareTag("BossZone")) {
-    startbossfight = true;
-    bossfightdir = (!zone.name().empty() && zone.name().back() == '0') ? -1 : 1;
-    if (stage) stage->InitBoss();
-    // Used once: the walk-in and the boss set-up must not run again.
-    zone.world().destroy(&zone);
-  } else if (zone.compareTag("BossFight")) {
-    startbossfight = false;
-    if (stage) stage->ReadyBoss();
-    zone.world().destroy(&zone);
-  } else if (zone.compareTag("TestVictory")) {
-    GameManager* manager = GameManager::INSTANCE.get();
-    if (stage) stage->Victory();
-    if (manager) manager->isvictory = true;
-    schedule("VictoryLoad", 5.0f);
-    zone.world().destroy(&zone);
-  } else if (zone.compareTag("WorldBound")) {
-    // Fallen out of the world: no revive, as there is nowhere to come back to, and the
-    // body stops where it fell instead of falling for ever.
-    if (rb) {
-      rb->setVelocity({0.0f, 0.0f});
-      rb->setSimulated(false);
-    }
-    if (state) state->setHp(0.0f);
-    setIsdead(true);
-  }
-}
-
-void PlayerMotor::onTriggerExit(Collider& other) {
-  if (isdead) return;
-  SceneObject& zone = other.object();
-  if (zone.compareTag("Tutorial")) {
-    if (TutorialCls* hints = TutorialCls::INSTANCE.get()) hints->FadeOutTutorial();
-  } else if (zone.compareTag("CheckPoint")) {
-    withdrawInteraction(0);
-  }
-}
-
-void PlayerMotor::EvtSaveCheckPoint() {
-  StageControl* stage = StageControl::INSTANCE.get();
-  if (!stage) return;
-  stage->EvtOptionOperation(3);
-  // The save question pauses play while it is asked; no question, no pause, so the
-  // player is never left in a frozen stage.
-  GameManager* manager = GameManager::INSTANCE.get();
-  if (manager && manager->isDialogOpen()) manager->OperationSystem(1);
-}
-
-// ---- damage, death and the revive ----------------------------------------------------
-
-namespace {
-
-void playSound(int index) {
-  if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(index);
-}
-
-void setSubmit(bool on) {
-  if (InputSystem* input = InputSystem::current()) {
-    UIInputModule& module = input->uiModule();
-    module.setSubmit(on ? module.defaultSubmit() : nullptr);
-  }
-}
-
-} // namespace
-
-void PlayerMotor::Knock(Vec2, float) {
-  // The hero holds its ground: knock-back is for enemies.
-}
-
-void PlayerMotor::TakenDamage(float damage, int) {
-  GameManager* manager = GameManager::INSTANCE.get();
-  if (isdead || isdash || (manager && manager->isvictory) || !state) return;
-  if (isshield) {
-    playSound(55);
-    if (ParticleEffect* burst = shieldvfx.get()) burst->play();
-    return;
-  }
-  state->setHp(state->hp - damage);
-  StageControl* stage = StageControl::INSTANCE.get();
-  if (stage) stage->SetResultScore(0.0f, damage, 0);
-  if (HitSplash* flash = hitsplash.get(); flash && !flash->isplaying) flash->EvtSplash();
-  if (playhitsound) {
-    playSound(13);
-    playhitsound = false;
-    schedule("waithitsound", 4.0f);
-  }
-  if (stage) {
-    Animator* pulse = stage->hpbar_animation.get();
-    CameraControl* camera = stage->cameracontrol.get();
-    const bool pulsing = pulse && pulse->currentState().isTag("Pulse");
-    if (!pulsing) {
-      if (pulse) pulse->setTrigger("Pulse");
-      if (camera && state->shakecurves.size() > 1) camera->setShakeCurve(state->shakecurves[1]);
-      if (camera) camera->startShake(0.15f);
-    }
-  }
-  if (state->hp <= 0.0f) {
-    if (state->revivechance <= 0) ReviveMotor();
-    else setIsdead(true);
-    if (rb) rb->setVelocity({0.0f, 0.0f});
-    movement = {};
-    setInputX(0.0f);
-  }
-}
-
-void PlayerMotor::setIsdead(bool value) {
-  isdead = value;
-  if (!value) return;
-  playSound(25);
-  GameManager* manager = GameManager::INSTANCE.get();
-  if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->StopMusic(true);
-  if (Loading* loading = Loading::INSTANCE.get()) loading->FastFadeScreen(Color{1.0f, 0.0f, 0.0f, 0.8f}, 0.15f, 0.05f);
-  if (StageControl* stage = StageControl::INSTANCE.get()) {
-    stage->ClearPoolingObj(0);
-    stage->PlayTextAnimation(2);
-    if (PlayerUIController* ui = stage->p_uicontroller.get()) ui->InitFirstSelect(6);
-  }
-  setSubmit(true);
-  if (anim) anim->setTrigger("Dead");
-}
-
-void PlayerMotor::VictoryLoad() {
-  Loading* loading = Loading::INSTANCE.get();
-  if (!loading) return;
-  loading->ChangeMusicOnload(true, true, 4);
-  loading->StartLoadingGame(1, -1, false);
-}
-
-void PlayerMotor::EvtDead() {
-  setIsdashatk(false);
-  setIsdash(false);
-  if (rb) rb->setGravityScale(originalgravity);
-  if (StageControl* stage = StageControl::INSTANCE.get())
-    if (CameraControl* camera = stage->cameracontrol.get()) camera->stopShake();
-}
-
-void PlayerMotor::ReviveMotor() {
-  GameManager* manager = GameManager::INSTANCE.get();
-  if (!manager || !state) return setIsdead(true);
-  state->waitrevive = true;
-  // The blow's flash would wait out the pause: the hero is seen as itself under the offer.
-  if (HitSplash* flash = hitsplash.get()) flash->endsplash();
-  manager->OperationSystem(1);
-  manager->DiaPopup(true, "Revive Hp", "Revive hp 50%", 1, "Close");
-  manager->OnEvtDiaConfirm.removeKey(this);
-  manager->OnEvtDiaClose.removeKey(this);
-  manager->OnEvtDiaConfirm.add([this] { ConfirmRevive(); }, this);
-  manager->OnEvtDiaClose.add([this] { CancelRevive(); }, this);
-  if (StageControl* stage = StageControl::INSTANCE.get()) {
-    if (SceneObject* block = stage->blockpanel.get()) block->setActive(true);
-    if (PlayerUIController* ui = stage->p_uicontroller.get()) ui->InitFirstSelect(0);
-  }
-  setSubmit(true);
-}
-
-void PlayerMotor::ConfirmRevive() {
-  GameManager* manager = GameManager::INSTANCE.get();
-  if (!manager) return;
-  // Without a connection the manager says so and the offer stays open.
-  if (!manager->CheckConnection()) return;
-  Handle<PlayerMotor> self = handleAs<PlayerMotor>();
-  if (RewardedAds::show([self] {
-        if (PlayerMotor* hero = self.get()) hero->reviveAfterAds();
-      })) {
-    manager->OnEvtDiaClose.removeKey(this);
-    manager->DiaPopup(false);
-    setSubmit(false);
-    return;
-  }
-  reviveAfterAds();
-  manager->OnEvtDiaClose.removeKey(this);
-  manager->DiaPopup(false);
-}
-
-void PlayerMotor::reviveAfterAds() {
-  GameManager* manager = GameManager::INSTANCE.get();
-  if (!state) return;
-  object().sendMessage("EvtShield", OpArg(5.0f));
-  state->waitrevive = false;
-  if (manager) manager->OperationSystem(0);
-  state->setHp(state->maxhp * 0.5f);
-  state->revivechance += 1;
-  if (manager) {
-    manager->OnEvtDiaConfirm.removeKey(this);
-    manager->OnEvtDiaClose.removeKey(this);
-  }
-  if (StageControl* stage = StageControl::INSTANCE.get())
-    if (SceneObject* block = stage->blockpanel.get()) block->setActive(false);
-  setSubmit(false);
-}
-
-void PlayerMotor::CancelRevive() {
-  GameManager* manager = GameManager::INSTANCE.get();
-  if (state) state->waitrevive = false;
-  if (manager) {
-    manager->OperationSystem(0);
-    manager->OnEvtDiaConfirm.removeKey(this);
-    manager->OnEvtDiaClose.removeKey(this);
-  }
-  setIsdead(true);
-}
-
-void PlayerMotor::onContactEnter(const Collision& collision) {
-  SceneObject* other = collision.object;
-  if (!other) return;
-  if (other->compareTag("DeadZone")) {
-    TakenDamage(20.0f);
-    return;
-  }
-  if (other->compareTag("OneWayPlatform")) {
-    // Met on the way up through it, it is not stood on yet; the hero may still come to
-    // rest on it while touching (see onUpdate).
-    if (!restsOn(collision.collider)) {
-      risingthrough_ = other;
-      risingthroughcollider_ = collision.collider;
-      return;
-    }
-    standOnOneWayPlatform(*other, collision.collider);
-  } else if (other->compareTag("Platform")) {
-    object().setParent(other);
-  }
-}
-
-bool PlayerMotor::restsOn(const Collider* surface) const {
-  if (!surface || !rb) return false;
-  Vec2 lower, upper;
-  surface->bounds(lower, upper);
-  // Feet at its top (within a sliver) and not rising.
-  return transform().position().y >= upper.y - 0.1f && rb->velocity().y <= 0.01f;
-}
-
-void PlayerMotor::standOnOneWayPlatform(SceneObject& platform, Collider* surface) {
-  object().setParent(&platform);
-  const Vec2 at = platform.transform().position();
-  offerInteraction(1, {at.x, at.y + 4.5f}, [this] { OneWayPlatformDrop(); });
-  currentonewayplatform = surface;
-}
-
-void PlayerMotor::leaveOneWayPlatform() {
-  object().setParent(nullptr);
-  withdrawInteraction(1);
-}
-
-void PlayerMotor::offerInteraction(std::uint8_t icon, Vec2 at, std::function<void()> action) {
-  if (controller) controller->isinteract = true;
-  if (StageControl* stage = StageControl::INSTANCE.get()) {
-    stage->EnableInteractButton(true, icon, at);
-    // Removed first, so coming back to the same place never doubles the action.
-    stage->OnEvtOtherClick.removeKey(this);
-    stage->OnEvtOtherClick.add(std::move(action), this);
-  }
-}
-
-void PlayerMotor::withdrawInteraction(std::uint8_t icon) {
-  if (controller) {
-    controller->isinteract = false;
-    // An action whose own dialog never came (none yet) must not leave the button dead.
-    controller->oninteracting = false;
-  }
-  if (StageControl* stage = StageControl::INSTANCE.get()) {
-    stage->EnableInteractButton(false, icon, {});
-    stage->OnEvtOtherClick.removeKey(this);
-  }
-}
-
-void PlayerMotor::onContactExit(const Collision& collision) {
-  SceneObject* other = collision.object;
-  if (!other) return;
-  if (other->compareTag("OneWayPlatform")) {
-    // Passed through without ever resting on it: there is nothing to leave.
-    if (risingthrough_.get() == other) {
-      risingthrough_ = nullptr;
-      return;
-    }
-    leaveOneWayPlatform();
-  }
-  else if (other->compareTag("Platform")) object().setParent(nullptr);
-}
-
-void PlayerMotor::onDestroyed() {
-  if (GameManager* manager = GameManager::INSTANCE.get()) {
-    manager->OnEvtDiaConfirm.removeKey(this);
-    manager->OnEvtDiaClose.removeKey(this);
-  }
-  if (StageControl* stage = StageControl::INSTANCE.get()) {
-    stage->OnEvtOtherClick.removeKey(this);
-    stage->EvtMainMovement.removeKey(this);
-  }
-}
-
 } // namespace duskrun
 
 // ---- attacks and skills --------------------------------------------------------------
@@ -753,14 +426,14 @@ void PlayerMotor::consumeAttackInput() {
 }
 
 void PlayerMotor::PlaySkill(int number) {
-  if (anim) anim->setTrigger(isground() ? "GroundSkill" : "AirSkill");
+  if (anim) anim->setTrigger(isground() ? Anim::kGroundSkill : Anim::kAirSkill);
   setSkillno(number);
 }
 
 bool PlayerMotor::SkillRequest(int number) {
   StageControl* stage = StageControl::INSTANCE.get();
   if (!state || isatking || isskilling || isdash || iswallslide || iswall()) return false;
-  bool* cooling = stage ? stage->cooldownFlag(number) : nullptr;
+  bool* cooling = stage ? stage->hud.cooldownFlag(number) : nullptr;
   if (cooling && *cooling) return false;
   struct Skill {
     float mana;
@@ -781,7 +454,7 @@ bool PlayerMotor::SkillRequest(int number) {
   } else {
     PlaySkill(number);
   }
-  if (stage) stage->CoolDownButton(skill.cooldown, number);
+  if (stage) stage->hud.CoolDownButton(skill.cooldown, number);
   return true;
 }
 
@@ -805,7 +478,9 @@ void PlayerMotor::EvtShakeCamera(float duration) {
     if (CameraControl* camera = stage->cameracontrol.get()) camera->startShake(duration, 0);
 }
 
-void PlayerMotor::EvtSoundEffect(int index) { playSound(index); }
+void PlayerMotor::EvtSoundEffect(int index) {
+  if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(index);
+}
 
 void PlayerMotor::AtkPushPow(int index) {
   if (atkpush || !state || index < 0 || index >= static_cast<int>(state->epush.size())) return;
@@ -866,7 +541,7 @@ void PlayerMotor::EvtFallGun(const std::string& templatePath) {
 void PlayerMotor::setIsshield(bool value) {
   isshield = value;
   if (SceneObject* ring = shield.get())
-    if (Animator* ringAnim = ring->getComponent<Animator>()) ringAnim->setBool("IsShield", value);
+    if (Animator* ringAnim = ring->getComponent<Animator>()) ringAnim->setBool(Anim::kIsShield, value);
 }
 
 void PlayerMotor::setDefendTime(float seconds) {

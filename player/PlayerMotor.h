@@ -2,8 +2,12 @@
 // The hero on foot: a capsule body with an animation state machine, moved by the
 // controller's requests and by rules that run every physics step. Movement states
 // are plain flags; their priority is the order of the tests in onFixedUpdate.
-#include "combat/IDamage.h"
+// Movement, attacks and skills are in PlayerMotor.cpp; damage, death and the revive in
+// PlayerMotorDamage.cpp; the zones and solids it reacts to in PlayerMotorZones.cpp; the
+// interact offers in PlayerMotorInteraction.cpp.
+#include "combat/IHero.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Handle.h"
 #include "engine/core/LayerMaskField.h"
 #include "engine/core/Math.h"
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duskrun {
@@ -28,8 +33,50 @@ class PlayerController;
 class RigidBody;
 class State;
 
-class PlayerMotor : public Component, public IDamage {
+class PlayerMotor : public Component, public IHero {
 public:
+  // Names in the hero's animation machine: the parameters set here and in the combo
+  // hooks, and the state tags read back every frame.
+  struct Anim {
+    static constexpr std::string_view kFall = "Fall";
+    static constexpr std::string_view kJump = "Jump";
+    static constexpr std::string_view kMotor = "Motor";
+    static constexpr std::string_view kIsGround = "IsGround";
+    static constexpr std::string_view kDashing = "Dashing";
+    static constexpr std::string_view kDashAtk = "DashAtk";
+    static constexpr std::string_view kIsWallSlide = "IsWallSlide";
+    static constexpr std::string_view kSkillNo = "SkillNo";
+    static constexpr std::string_view kIsHook = "IsHook";
+    static constexpr std::string_view kAttackSpeed = "AttackSpeed";
+    static constexpr std::string_view kDead = "Dead";
+    static constexpr std::string_view kGroundSkill = "GroundSkill";
+    static constexpr std::string_view kAirSkill = "AirSkill";
+    static constexpr std::string_view kIsAttacking = "IsAttacking";
+    static constexpr std::string_view kIsSkilling = "IsSkilling";
+    // The combo's steps on the ground and in the air.
+    static constexpr std::string_view kC1 = "C1";
+    static constexpr std::string_view kC2 = "C2";
+    static constexpr std::string_view kC3 = "C3";
+    static constexpr std::string_view kC4 = "C4";
+    static constexpr std::string_view kAC1 = "AC1";
+    static constexpr std::string_view kAC2 = "AC2";
+    static constexpr std::string_view kAC3 = "AC3";
+    // The shield ring's own machine.
+    static constexpr std::string_view kIsShield = "IsShield";
+  };
+  // Tags of the trigger zones and solids the hero reacts to.
+  struct Tags {
+    static constexpr std::string_view kTutorial = "Tutorial";
+    static constexpr std::string_view kCheckPoint = "CheckPoint";
+    static constexpr std::string_view kBossZone = "BossZone";
+    static constexpr std::string_view kBossFight = "BossFight";
+    static constexpr std::string_view kTestVictory = "TestVictory";
+    static constexpr std::string_view kWorldBound = "WorldBound";
+    static constexpr std::string_view kDeadZone = "DeadZone";
+    static constexpr std::string_view kOneWayPlatform = "OneWayPlatform";
+    static constexpr std::string_view kPlatform = "Platform";
+  };
+
   // Set in the hero template.
   Handle<PlayerController> controller;
   Handle<State> state;
@@ -119,8 +166,14 @@ public:
   float Attackspeed() const { return attackspeed; }
   void setAttackspeed(float value);
 
-  bool Isdead() const { return isdead; }
+  bool Isdead() const override { return isdead; }
   void setIsdead(bool value);
+
+  // The hero seam.
+  Transform& heroTransform() override { return transform(); }
+  float facing() const override;
+  bool interacting() const override;
+  void setInteracting(bool value) override;
 
   // The damage contract: the hero is never knocked back and has no hurt reaction.
   void TakenDamage(float damage, int childindex = 0) override;
@@ -167,7 +220,7 @@ public:
   void setDefendTime(float seconds);
   void StopShield() { setIsshield(false); }
 
-  void InitModel(const ModelSO& model);
+  void InitModel(const ModelSO& model) override;
   // The controller's requests, after its guards.
   void JumpRequest();
   void DashRequest();
@@ -180,7 +233,6 @@ public:
 
   void onUpdate() override;
   void onFixedUpdate() override;
-  void onDestroyed() override;
   void onTriggerEnter(Collider& other) override;
   void onTriggerExit(Collider& other) override;
   void onContactEnter(const Collision& collision) override;
@@ -209,6 +261,11 @@ private:
   Handle<Collider> risingthroughcollider_;
   // The probes' overlaps, kept so a probe allocates nothing.
   mutable std::vector<Collider*> probehits_;
+  // The revive offer's answers, while it is open, and what the interact button does
+  // while an offer of the hero's stands.
+  EventConnection reviveConfirm_;
+  EventConnection reviveClose_;
+  EventConnection interaction_;
 };
 
 } // namespace duskrun

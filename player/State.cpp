@@ -4,7 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/ui/UIImage.h"
 #include "player/HealthMapping.h"
-#include "player/ModelSO.h"
+#include "manager/ModelSO.h"
 #include "player/PlayerMotor.h"
 #include "save/mPlay.h"
 #include "stage/HitBoxRequest.h"
@@ -54,12 +54,12 @@ void fillBar(Handle<UIImage>& bar, float value, float maximum) {
 
 void State::setHp(float value) {
   hp = value;
-  if (StageControl* stage = StageControl::INSTANCE.get()) fillBar(stage->hpbar, hp, maxhp);
+  if (StageControl* stage = StageControl::INSTANCE.get()) fillBar(stage->hud.hpbar, hp, maxhp);
 }
 
 void State::setMana(float value) {
   mana = value;
-  if (StageControl* stage = StageControl::INSTANCE.get()) fillBar(stage->manabar, mana, maxmana);
+  if (StageControl* stage = StageControl::INSTANCE.get()) fillBar(stage->hud.manabar, mana, maxmana);
 }
 
 void State::InitState(const ModelSO& model) {
@@ -86,7 +86,7 @@ void State::InitState(const ModelSO& model) {
   projectileamounts = model.projectileamounts;
   projectilemoto = model.projectilemoto;
 
-  if (stage) stage->DressHud(model, object().getComponent<PlayerMotor>() != nullptr);
+  if (stage) stage->hud.DressHud(model, object().getComponent<PlayerMotor>() != nullptr);
 }
 
 void State::RegenerateMana() {
@@ -99,7 +99,7 @@ void State::SupplyRecover(float addhp, float addmana, float adddefend) {
   if (hp > maxhp) setHp(maxhp);
   setMana(mana + addmana);
   if (mana > maxmana) setMana(maxmana);
-  if (adddefend > 0.0f) object().sendMessage("EvtShield", OpArg(adddefend));
+  if (adddefend > 0.0f) object().sendRequired("EvtShield", OpArg(adddefend));
 }
 
 void State::ReviveHp(float fraction) { setHp(maxhp * fraction); }
@@ -109,15 +109,17 @@ void State::SetBoundryPosition(float newmin, float newmax) {
   max = newmax;
   PlayerMotor* motor = getComponent<PlayerMotor>();
   StageControl* stage = StageControl::INSTANCE.get();
-  if (!motor || !stage || boundarySubscribed_) return;
-  stage->EvtMainMovement.add([motor] { motor->BoundryPosition(); }, this);
-  boundarySubscribed_ = true;
+  if (!motor || !stage || boundary_.connected()) return;
+  // The clamp ends with the stats that asked for it, so it can never run on a hero
+  // that is gone.
+  boundary_ = stage->EvtMainMovement.add([hero = motor->handleAs<PlayerMotor>()] {
+    if (PlayerMotor* clamped = hero.get()) clamped->BoundryPosition();
+  });
 }
 
 void State::ReleaseBoundryPosition() {
   min = max = 0.0f;
-  if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtMainMovement.removeKey(this);
-  boundarySubscribed_ = false;
+  boundary_.disconnect();
 }
 
 bool State::SpendMana(float cost) {
@@ -136,30 +138,12 @@ float State::AttackDamage(int index, bool skill) {
 
 namespace {
 
-// Descriptor offsets follow the facing; the knock does not.
 SceneObject* poolAttack(State& state, int index, Transform& atkpoint, int dir, bool skill) {
   StageControl* stage = StageControl::INSTANCE.get();
   if (!stage || index < 0 || index >= static_cast<int>(state.ea.size())) return nullptr;
   const EAtk& atk = state.ea[static_cast<size_t>(index)];
-  const float facing = dir < 0 ? -1.0f : 1.0f;
-  HitBoxRequest request;
-  request.id = atk.id;
-  request.point = &atkpoint;
-  request.pointoffset = {atk.pointoffset.x * facing, atk.pointoffset.y};
-  request.offset = {atk.voffset.x * facing, atk.voffset.y};
-  request.size = atk.vsize;
-  request.isparent = atk.isparent;
-  request.lifetime = atk.lifetime;
-  request.damage = state.AttackDamage(index, skill);
-  request.ishurt = atk.ishurt;
-  request.knockpow = atk.vknock;
-  request.knockduration = atk.knockduration;
-  request.alwaysactive = atk.alwaysactive;
-  request.iscontinue = atk.isContinue;
-  request.conduration = atk.conduration;
-  request.edit = atk.edit;
-  request.dir = dir < 0 ? -1 : 1;
-  return stage->PlayerHitBoxPooling(request);
+  const float damage = state.AttackDamage(index, skill);
+  return stage->pools.PlayerHitBoxPooling(HitBoxRequest::fromAttack(atk, atkpoint, dir, damage));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "combat/EAtk.h"
 #include "engine/anim/AnimationCurve.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "player/StateMod.h"
 
 #include <cstdint>
@@ -75,7 +76,8 @@ public:
   SceneObject* PoolingSkillAttack(int index, Transform& atkpoint, int dir);
 
 private:
-  bool boundarySubscribed_ = false;
+  // The combat lock's clamp in the stage's per-step event, while a lock holds.
+  EventConnection boundary_;
 };
 
 } // namespace duskrun

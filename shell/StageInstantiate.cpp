@@ -7,8 +7,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
 #include "save/SaveLoadHandler.h"
-#include "shell/AudioManager.h"
-#include "shell/GameManager.h"
+#include "manager/AudioManager.h"
+#include "manager/GameManager.h"
 #include "shell/StageLaunch.h"
 
 #include <string>

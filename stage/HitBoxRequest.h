@@ -8,6 +8,7 @@
 
 namespace duskrun {
 
+struct EAtk;
 class Transform;
 
 struct HitBoxRequest {
@@ -35,6 +36,10 @@ struct HitBoxRequest {
   int dir = 1;
   // Trap requests only: draw from the enemy pool.
   bool poolfromenemy = false;
+
+  // The ask for attack descriptor `atk` of a fighter facing `dir` (1 or -1) from
+  // `point`, dealing `damage`: offsets mirrored to the facing, the knock not.
+  static HitBoxRequest fromAttack(const EAtk& atk, Transform& point, int dir, float damage);
 };
 
 } // namespace duskrun

@@ -1,34 +1,34 @@
 #include "stage/StageControl.h"
 
 #include "camera/CameraControl.h"
+#include "combat/IHero.h"
+#include "combat/StageLink.h"
 #include "engine/anim/Animator.h"
 #include "engine/assets/Content.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/platform/Prefs.h"
+#include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
-#include "save/mPlay.h"
+#include "engine/platform/Prefs.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
-#include "engine/ui/UIImageFrame.h"
 #include "engine/ui/UIText.h"
-#include "engine/core/World.h"
-#include "player/FloatingJoystick.h"
-#include "player/ModelSO.h"
-#include "player/PlayerController.h"
-#include "player/PlayerMotor.h"
-#include "player/PlayerUIController.h"
-#include "shell/AudioManager.h"
-#include "shell/ChangeLanguage.h"
-#include "shell/GameManager.h"
+#include "manager/AudioManager.h"
+#include "manager/ChangeLanguage.h"
+#include "manager/GameManager.h"
+#include "manager/ModelSO.h"
+#include "save/mPlay.h"
+#include "stage/FloatingJoystick.h"
+#include "stage/PlayerUIController.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace duskrun {
+
 DUSKRUN_COMPONENT(StageControl) {
   type.field("loadstage", &StageControl::loadstage)
       .field("bgm", &StageControl::bgm)
@@ -39,51 +39,87 @@ DUSKRUN_COMPONENT(StageControl) {
       .field("isbossfight", &StageControl::isbossfight)
       .field("isopeninventory", &StageControl::isopeninventory)
       .field("isopenmap", &StageControl::isopenmap)
-      .field("connectcontroller", &StageControl::connectcontroller)
+      .field("connectcontroller", &StageControl::hud, &StageHud::connectcontroller)
       .field("kill", &StageControl::kill)
       .field("currentTime", &StageControl::currentTime)
       .field("playtime", &StageControl::playtime)
-      .field("controllerObj", &StageControl::controllerObj)
-      .field("smallcooldownObj", &StageControl::smallcooldownObj)
-      .field("btncontrollers", &StageControl::btncontrollers)
-      .field("learnicons", &StageControl::learnicons)
-      .field("btninteract", &StageControl::btninteract)
-      .field("otherbtn", &StageControl::otherbtn)
-      .field("btnothersprites", &StageControl::btnothersprites)
-      .field("hpbar", &StageControl::hpbar)
-      .field("manabar", &StageControl::manabar)
-      .field("playerprofile", &StageControl::playerprofile)
-      .field("joystick", &StageControl::joystick)
-      .field("blockpanel", &StageControl::blockpanel)
-      .field("hpbar_animation", &StageControl::hpbar_animation)
-      .field("p_uicontroller", &StageControl::p_uicontroller)
-      .field("txtatkcount", &StageControl::txtatkcount)
-      .field("countanimation", &StageControl::countanimation)
-      .field("atkcount", &StageControl::atkcount)
-      .field("s1cooldown", &StageControl::s1cooldown)
-      .field("s2cooldown", &StageControl::s2cooldown)
-      .field("s3cooldown", &StageControl::s3cooldown)
-      .field("s4cooldown", &StageControl::s4cooldown)
-      .field("ctrsigns", &StageControl::ctrsigns)
-      .field("blackpanels", &StageControl::blackpanels)
-      .field("txtgroups", &StageControl::txtgroups)
-      .field("retryexitgroup", &StageControl::retryexitgroup)
-      .operation("EnableGameOverButton", &StageControl::EnableGameOverButton)
+      .field("controllerObj", &StageControl::hud, &StageHud::controllerObj)
+      .field("smallcooldownObj", &StageControl::hud, &StageHud::smallcooldownObj)
+      .field("btncontrollers", &StageControl::hud, &StageHud::btncontrollers)
+      .field("learnicons", &StageControl::hud, &StageHud::learnicons)
+      .field("btninteract", &StageControl::hud, &StageHud::btninteract)
+      .field("otherbtn", &StageControl::hud, &StageHud::otherbtn)
+      .field("btnothersprites", &StageControl::hud, &StageHud::btnothersprites)
+      .field("hpbar", &StageControl::hud, &StageHud::hpbar)
+      .field("manabar", &StageControl::hud, &StageHud::manabar)
+      .field("playerprofile", &StageControl::hud, &StageHud::playerprofile)
+      .field("joystick", &StageControl::hud, &StageHud::joystick)
+      .field("blockpanel", &StageControl::captions, &StageCaptions::blockpanel)
+      .field("hpbar_animation", &StageControl::hud, &StageHud::hpbar_animation)
+      .field("p_uicontroller", &StageControl::hud, &StageHud::p_uicontroller)
+      .field("txtatkcount", &StageControl::hud, &StageHud::txtatkcount)
+      .field("countanimation", &StageControl::hud, &StageHud::countanimation)
+      .field("atkcount", &StageControl::hud, &StageHud::atkcount)
+      .field("s1cooldown", &StageControl::hud, &StageHud::s1cooldown)
+      .field("s2cooldown", &StageControl::hud, &StageHud::s2cooldown)
+      .field("s3cooldown", &StageControl::hud, &StageHud::s3cooldown)
+      .field("s4cooldown", &StageControl::hud, &StageHud::s4cooldown)
+      .field("ctrsigns", &StageControl::hud, &StageHud::ctrsigns)
+      .field("blackpanels", &StageControl::captions, &StageCaptions::blackpanels)
+      .field("txtgroups", &StageControl::captions, &StageCaptions::txtgroups)
+      .field("retryexitgroup", &StageControl::captions, &StageCaptions::retryexitgroup)
+      .operation("EnableGameOverButton", &StageControl::captions, &StageCaptions::EnableGameOverButton)
       .operation("EvtOptionOperation", &StageControl::EvtOptionOperation)
       .field("parallaxbg", &StageControl::parallaxbg)
       .field("enemycombatgroup", &StageControl::enemycombatgroup)
-      .operation("PlayerAttackCount", &StageControl::PlayerAttackCount)
+      .operation("PlayerAttackCount", &StageControl::hud, &StageHud::PlayerAttackCount)
       .operation("Victory", &StageControl::Victory)
-      .field("bosspref", &StageControl::bosspref)
-      .field("bossobj", &StageControl::bossobj)
-      .operation("InitBoss", &StageControl::InitBoss)
-      .operation("ReadyBoss", &StageControl::ReadyBoss)
-      .operation("DisplayFightText", &StageControl::DisplayFightText)
-      .operation("StartingBossFight", &StageControl::StartingBossFight)
+      .field("bosspref", &StageControl::bossroad, &BossRoad::bosspref)
+      .field("bossobj", &StageControl::bossroad, &BossRoad::bossobj)
+      .operation("InitBoss", &StageControl::bossroad, &BossRoad::InitBoss)
+      .operation("ReadyBoss", &StageControl::bossroad, &BossRoad::ReadyBoss)
+      .operation("DisplayFightText", &StageControl::bossroad, &BossRoad::DisplayFightText)
+      .operation("StartingBossFight", &StageControl::bossroad, &BossRoad::StartingBossFight)
       .operation("OtherButtonOnClick", &StageControl::OtherButtonOnClick)
-      .operation("EvtSoundEffect", &StageControl::EvtSoundEffect);
-  StageControl::describePools(type);
+      .operation("EvtSoundEffect", &StageControl::EvtSoundEffect)
+      .field("phitobjs", &StageControl::pools, &StagePools::phitobjs)
+      .field("EInstantiateTmp", &StageControl::pools, &StagePools::EInstantiateTmp)
+      .field("EProjectileTmp", &StageControl::pools, &StagePools::EProjectileTmp)
+      .field("BossProjectileTmp", &StageControl::pools, &StagePools::BossProjectileTmp)
+      .field("TrapProjectileTmp", &StageControl::pools, &StagePools::TrapProjectileTmp)
+      .field("edetectlist", &StageControl::pools, &StagePools::edetectlist)
+      .field("confirmtarget", &StageControl::pools, &StagePools::confirmtarget)
+      .operation("ClearPoolingObj", &StageControl::pools, &StagePools::clearPoolingObjOperation);
 }
+
+namespace {
+
+// The layers below the stage (combat, camera) reach the running stage through this.
+const bool kLinked = [] {
+  StageLink& link = StageLink::instance();
+  link.hero = []() -> IHero* {
+    StageControl* stage = StageControl::INSTANCE.get();
+    return stage ? stage->hero() : nullptr;
+  };
+  link.nextHomingTarget = []() -> Collider* {
+    StageControl* stage = StageControl::INSTANCE.get();
+    return stage ? stage->pools.NextHomingTarget() : nullptr;
+  };
+  link.bossFight = [] {
+    const StageControl* stage = StageControl::INSTANCE.get();
+    return stage && stage->isbossfight;
+  };
+  return true;
+}();
+
+// The component of `object` that is a hero, as a handle.
+Handle<IHero> heroOf(SceneObject& object) {
+  for (const auto& component : object.components())
+    if (Handle<IHero> hero = component->handleAs<IHero>()) return hero;
+  return {};
+}
+
+} // namespace
 
 void StageControl::onCreated() {
   if (INSTANCE && INSTANCE.get() != this) {
@@ -95,14 +131,13 @@ void StageControl::onCreated() {
     if (const GameManager* manager = GameManager::INSTANCE.get()) texts->TriggerChange(manager->language);
   loadstage = Prefs::getInt("loadstage", 0);
   setUpHero();
-  SetUpModelsAndPools();
+  setUpModelsAndPools();
   GameManager* manager = GameManager::INSTANCE.get();
-  if (manager && manager->controltype == 1) {
-    if (controllerObj) controllerObj->setActive(false);
-    if (smallcooldownObj) smallcooldownObj->setActive(true);
-  }
+  if (manager) hud.applyControlType(manager->controltype);
   if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->ChangeMusic(bgm);
 }
+
+IHero* StageControl::hero() const { return player.get(); }
 
 const mPlay* StageControl::continuedRun() const {
   GameManager* manager = GameManager::INSTANCE.get();
@@ -124,40 +159,47 @@ void StageControl::setUpHero() {
   // Stage 2 is ridden: its hero is the riding template, in a fresh and a continued run.
   const bool riding = stageid == RidingStageId;
   const std::string path = std::string("Player/") + (riding ? "R" : "") + std::to_string(characterid);
-  auto hero = Content::instance().loadTemplate(path);
+  auto source = Content::instance().loadTemplate(path);
   ModelSO* model = manager->model(characterid);
-  if (!hero || !model) {
+  if (!source || !model) {
     logError("stage: cannot spawn hero ", characterid, " (template \"", path, "\")");
     return;
   }
   InstantiateOptions options;
   options.position = run ? Vec2{run->posx, run->posy} : startpos;
-  SceneObject* spawned = instantiate(object().world(), *hero, options);
-  PlayerMotor* motor = spawned ? spawned->getComponent<PlayerMotor>() : nullptr;
-  if (riding && !motor) {
+  SceneObject* spawned = instantiate(object().world(), *source, options);
+  Handle<IHero> spawnedHero = spawned ? heroOf(*spawned) : Handle<IHero>{};
+  if (riding) {
     logError("stage: hero template \"", path, "\" is a riding hero, which this build cannot drive yet");
     return;
   }
-  if (!motor) {
-    logError("stage: template \"", path, "\" has no PlayerMotor");
+  if (!spawnedHero) {
+    logError("stage: template \"", path, "\" has no hero");
     return;
   }
-  player = motor;
+  player = spawnedHero;
   if (run) kill = run->kill;
-  motor->InitModel(*model);
-  if (motor->state) FillPlayerPool(*motor->state, characterid, false);
+  spawnedHero->InitModel(*model);
+  pools.FillPlayerPool(*model, characterid, false);
   if (!run) {
     if (cameracontrol) {
       cameracontrol->transform().setPosition(startpos);
       cameracontrol->transform().setDepth(-10.0f);
     }
-    PlayTextAnimation(0);
+    captions.PlayTextAnimation(0);
   } else {
-    for (std::size_t language = 0; language < 2; ++language)
-      if (SceneObject* start = caption(language, 0)) start->setActive(false);
+    captions.hideStartCaption();
   }
   if (run) RestoreParallax(run->parallaxbg);
   if (run && cameracontrol) cameracontrol->IniPerspective(run->camera);
+}
+
+void StageControl::setUpModelsAndPools() {
+  GameManager* manager = GameManager::INSTANCE.get();
+  const mPlay* run = continuedRun();
+  const int modeid = run ? run->modeid : (manager ? manager->user.modeid : 0);
+  const int stageid = run ? run->stageid : (manager ? manager->user.stageid : 0);
+  pools.SetUpModelsAndPools(modeid != 0, stageid);
 }
 
 void StageControl::RestoreParallax(const std::vector<mParallaxBG>& entries) {
@@ -187,28 +229,6 @@ void StageControl::RestoreCombatZones(const std::vector<std::uint8_t>& finished)
   }
 }
 
-void StageControl::DressHud(const ModelSO& model, bool onFoot) {
-  showFrame(playerprofile.get(), model.profile);
-  const std::vector<SpriteRef>& sprites = onFoot ? model.btncontrol_sprites : model.stage3control_sprites;
-  const GameManager* manager = GameManager::INSTANCE.get();
-  for (size_t i = 0; i < btncontrollers.size() && i < sprites.size(); ++i) {
-    UIImage* button = btncontrollers[i].get();
-    if (!button) continue;
-    showFrame(button, sprites[i]);
-    if (i == 0) continue;
-    for (Transform* child : button->transform().children()) {
-      showFrame(child->object().getComponent<UIImage>(), sprites[i]);
-      break;
-    }
-    if (manager && manager->controltype == 1 && smallcooldownObj) {
-      const auto& strip = smallcooldownObj->transform().children();
-      if (i - 1 < strip.size())
-        showFrame(strip[i - 1]->object().getComponent<UIImage>(), sprites[i]);
-    }
-    if (i < learnicons.size()) showFrame(learnicons[i].get(), sprites[i]);
-  }
-}
-
 void StageControl::onStart() {
   isactive = true;
   if (GameManager* manager = GameManager::INSTANCE.get()) {
@@ -222,9 +242,8 @@ void StageControl::onStart() {
   }
   startSequence(mainMovementLoop());
   startSequence(endOfFrameLoop());
-  startSequence(gamepadWatch());
-  if (PlayerUIController* ui = p_uicontroller.get()) ui->InitFirstSelect(255);
-  if (!countanimation && txtatkcount) countanimation = txtatkcount->getComponent<Animator>();
+  hud.start();
+  if (PlayerUIController* ui = hud.p_uicontroller.get()) ui->InitFirstSelect(255);
 }
 
 Sequence StageControl::mainMovementLoop() {
@@ -245,9 +264,9 @@ Sequence StageControl::endOfFrameLoop() {
 }
 
 void StageControl::RunTimer() {
-  const PlayerMotor* hero = player.get();
+  const IHero* current = hero();
   const GameManager* manager = GameManager::INSTANCE.get();
-  if ((hero && hero->isdead) || (manager && manager->isvictory)) return;
+  if ((current && current->Isdead()) || (manager && manager->isvictory)) return;
   currentTime += Engine::current().time().fixedDeltaTime;
   // Hours of the day: a run past a day wraps, as the clock text always did.
   const long total = static_cast<long>(std::floor(currentTime));
@@ -256,30 +275,15 @@ void StageControl::RunTimer() {
   playtime = text;
 }
 
-void StageControl::EnableInteractButton(bool enable, std::uint8_t index, Vec2 pos) {
-  const SpriteRef* sprite = index < btnothersprites.size() ? &btnothersprites[index] : nullptr;
-  if (SpriteRenderer* prompt = btninteract.get()) {
-    prompt->object().setActive(enable);
-    if (sprite) prompt->sprite = *sprite;
-    prompt->transform().setPosition(pos);
-    prompt->transform().setDepth(0.0f);
-  }
-  if (UIImage* button = otherbtn.get()) {
-    button->object().setActive(enable);
-    if (sprite) showFrame(button, *sprite);
-  }
-}
-
 void StageControl::OtherButtonOnClick() {
-  PlayerMotor* hero = player.get();
+  IHero* current = hero();
   const GameManager* manager = GameManager::INSTANCE.get();
-  PlayerController* controller = hero ? hero->controller.get() : nullptr;
-  if ((controller && controller->oninteracting) || (hero && hero->isdead) || isopeninventory ||
+  if ((current && (current->interacting() || current->Isdead())) || isopeninventory ||
       (manager && manager->ispause) || isopenmap)
     return;
   if (OnEvtOtherClick.empty()) return;
   OnEvtOtherClick.invoke();
-  if (controller) controller->oninteracting = true;
+  if (current) current->setInteracting(true);
 }
 
 void StageControl::EvtSoundEffect(int index) {
@@ -294,6 +298,23 @@ void StageControl::SetResultScore(float _coin, float damagetaken, int _kill) {
   result.coin += _coin;
   result.damagetaken += damagetaken;
   result.kill += _kill;
+}
+
+void StageControl::Victory() {
+  isbossfight = false;
+  captions.PlayTextAnimation(1);
+  EvtSoundEffect(24);
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (!manager) return;
+  if (AudioManager* audio = manager->Audiomanager()) audio->StopMusic(true);
+  manager->SaveVictory(static_cast<std::uint8_t>(loadstage), playtime);
+}
+
+void StageControl::EvtOptionOperation(int opt) {
+  // The pause menu and its dialogs are not in the game yet: say what was asked for, so
+  // the game-over buttons and the checkpoint are seen to reach here.
+  logInfo("stage: option ", opt, " (", opt == 0 ? "quit" : opt == 1 ? "restart" : opt == 3 ? "save" : "other",
+          ") pressed; the in-stage menus will answer it");
 }
 
 void StageControl::onDestroyed() {

@@ -6,7 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/UIImageFrame.h"
 #include "engine/ui/UIText.h"
-#include "shell/GameManager.h"
+#include "manager/GameManager.h"
 
 namespace duskrun {
 
@@ -51,11 +51,11 @@ void TutorialCls::FadeInTutorial(std::uint8_t typeindex, std::uint8_t index) {
   }
   if (index < set.t_sprite.size()) showFrame(displaysprite.get(), set.t_sprite[index]);
   if (UIText* text = displaytext.get()) text->text = texts[index];
-  if (Animator* panel = tutorial_anim.get()) panel->play("TutorialFadeIn");
+  if (Animator* panel = tutorial_anim.get()) panel->play(kFadeInState);
 }
 
 void TutorialCls::FadeOutTutorial() {
-  if (Animator* panel = tutorial_anim.get()) panel->play("TutorialFadeOut");
+  if (Animator* panel = tutorial_anim.get()) panel->play(kFadeOutState);
 }
 
 } // namespace duskrun

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duskrun {
@@ -28,8 +29,10 @@ struct TutorialVal {
 class TutorialCls : public Component {
 public:
   static inline Handle<TutorialCls> INSTANCE;
+  // The panel's two states.
+  static constexpr std::string_view kFadeInState = "TutorialFadeIn";
+  static constexpr std::string_view kFadeOutState = "TutorialFadeOut";
 
-  // Plays "TutorialFadeIn" / "TutorialFadeOut".
   Handle<Animator> tutorial_anim;
   Handle<UIImage> displaysprite;
   Handle<UIText> displaytext;

@@ -1,18 +1,18 @@
 #include "world/TrainingTarget.h"
 
+#include "combat/HitSplash.h"
 #include "combat/SpriteAnimation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
-#include "stage/StageControl.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIText.h"
+#include "stage/HitBoxRequest.h"
+#include "stage/StageControl.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,6 +20,7 @@ namespace duskrun {
 
 DUSKRUN_COMPONENT(TrainingTarget) {
   type.field("body", &TrainingTarget::body)
+      .field("hitsplash", &TrainingTarget::hitsplash)
       .field("label", &TrainingTarget::label)
       .field("hitvfx", &TrainingTarget::hitvfx)
       .field("sparkspread", &TrainingTarget::sparkspread)
@@ -29,16 +30,14 @@ DUSKRUN_COMPONENT(TrainingTarget) {
       .field("strikeback", &TrainingTarget::strikeback)
       .field("strikedelay", &TrainingTarget::strikedelay)
       .field("strikecooldown", &TrainingTarget::strikecooldown)
-      .field("strikeoffset", &TrainingTarget::strikeoffset)
-      .field("strikesize", &TrainingTarget::strikesize)
-      .field("strikelayer", &TrainingTarget::strikelayer)
+      .field("strike", &TrainingTarget::strike)
       .field("strikesound", &TrainingTarget::strikesound)
-      .field("flashtime", &TrainingTarget::flashtime)
+      .field("hitposetime", &TrainingTarget::hitposetime)
       .field("labelheight", &TrainingTarget::labelheight)
       .field("lastdamage", &TrainingTarget::lastdamage)
       .field("totaldamage", &TrainingTarget::totaldamage)
       .field("hits", &TrainingTarget::hits)
-      .operation("EndFlash", &TrainingTarget::EndFlash)
+      .operation("EndHitPose", &TrainingTarget::EndHitPose)
       .operation("StrikeBack", &TrainingTarget::StrikeBack)
       .operation("EndSwing", &TrainingTarget::EndSwing)
       .operation("ReadyToStrike", &TrainingTarget::ReadyToStrike);
@@ -54,15 +53,13 @@ void TrainingTarget::TakenDamage(float damage, int) {
                   std::round(totaldamage * 10.0f) / 10.0f);
     text->text = line;
   }
-  if (SpriteRenderer* sprite = body.get()) {
-    sprite->setFlash(true);
-    cancelScheduled("EndFlash");
-    schedule("EndFlash", flashtime);
-  }
+  if (HitSplash* flash = hitsplash.get()) flash->EvtSplash();
+  cancelScheduled("EndHitPose");
+  schedule("EndHitPose", hitposetime);
   if (!isScheduled("EndSwing")) pose(hitsprite);
   PlayHitSpark();
   // Struck by the hero, as an enemy would be: the combo counter counts it.
-  if (StageControl* stage = StageControl::INSTANCE.get()) stage->PlayerAttackCount();
+  if (StageControl* stage = StageControl::INSTANCE.get()) stage->hud.PlayerAttackCount();
   if (strikeback > 0.0f && !striking_) {
     striking_ = true;
     schedule("StrikeBack", strikedelay);
@@ -77,20 +74,11 @@ void TrainingTarget::StrikeBack() {
   pose(swingsprite);
   schedule("EndSwing", 0.25f);
   schedule("ReadyToStrike", strikecooldown);
-  if (strikesound >= 0)
-    if (StageControl* stage = StageControl::INSTANCE.get()) stage->EvtSoundEffect(strikesound);
-  const Vec2 at = transform().position() + strikeoffset;
-  Physics::overlapBoxAll(at, strikesize, 0.0f, struck_, strikelayer.value, false);
-  // One swing, one blow to each fighter, however many colliders of it the box meets.
-  std::vector<IDamage*> hit;
-  for (Collider* collider : struck_) {
-    if (&collider->object() == &object()) continue;
-    IDamage* target = collider->object().getComponent<IDamage>();
-    if (!target || std::find(hit.begin(), hit.end(), target) != hit.end()) continue;
-    hit.push_back(target);
-    // A dash slips through the swing, as it does every blow.
-    if (!target->CheckIsDash()) target->TakenDamage(strikeback, 0);
-  }
+  StageControl* stage = StageControl::INSTANCE.get();
+  if (!stage) return;
+  if (strikesound >= 0) stage->EvtSoundEffect(strikesound);
+  // Every copy of the swing busy: this swing lands nowhere, as an enemy's would.
+  stage->pools.EnemyHitBoxPooling(HitBoxRequest::fromAttack(strike, transform(), 1, strikeback));
 }
 
 void TrainingTarget::EndSwing() { pose(idlesprite); }
@@ -114,8 +102,7 @@ void TrainingTarget::Knock(Vec2, float) {
   // A dummy stays planted; the flash and the number show the knock landed.
 }
 
-void TrainingTarget::EndFlash() {
-  if (SpriteRenderer* sprite = body.get()) sprite->setFlash(false);
+void TrainingTarget::EndHitPose() {
   if (!isScheduled("EndSwing")) pose(idlesprite);
 }
 
@@ -125,10 +112,10 @@ void TrainingTarget::onLateUpdate() {
   if (!text || !camera) return;
   auto* rect = text->getComponent<RectTransform>();
   if (!rect) return;
+  const Canvas* canvas = text->object().getComponentInParent<Canvas>();
+  if (!canvas) return;
   const Vec2 at = transform().position();
-  const Vec2 screen = camera->worldToScreen({at.x, at.y + labelheight});
-  // Reference pixels from the top-left, to canvas units from the bottom-left.
-  rect->anchoredPosition = {screen.x, 720.0f - screen.y};
+  rect->anchoredPosition = canvas->fromReference(camera->worldToScreen({at.x, at.y + labelheight}));
 }
 
 } // namespace duskrun

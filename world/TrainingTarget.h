@@ -2,19 +2,17 @@
 // A standing dummy for trying attacks in the sandbox: takes every hit, flashes, and
 // shows above itself what the last hit dealt and the total so far. A sparring dummy
 // (strikeback above 0) swings back a moment after it is hit, so the hero's damage,
-// shield, revive and death can be tried too.
+// shield, revive and death can be tried too. It fights as every fighter does: its
+// swing is an attack descriptor turned into a hit box from the stage's enemy pool.
+#include "combat/EAtk.h"
 #include "combat/IDamage.h"
-#include "engine/core/Component.h"
 #include "engine/anim/SpriteSheet.h"
+#include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/core/LayerMaskField.h"
-
-#include <vector>
 
 namespace duskrun {
 
-class Collider;
-class RectTransform;
+class HitSplash;
 class SpriteAnimation;
 class SpriteRenderer;
 class UIText;
@@ -22,13 +20,16 @@ class UIText;
 class TrainingTarget : public Component, public IDamage {
 public:
   Handle<SpriteRenderer> body;
+  // The white flash of a struck dummy.
+  Handle<HitSplash> hitsplash;
   Handle<UIText> label;
   // The spark shown where each blow lands, replayed from its first frame on every hit.
   Handle<SpriteAnimation> hitvfx;
   // How far (half width, half height) a spark may land from where the template put
   // it, so a flurry of blows does not stack every spark on one pixel. (0, 0) pins it.
   Vec2 sparkspread{};
-  float flashtime = 0.1f;
+  // Seconds the struck pose shows.
+  float hitposetime = 0.1f;
   // Height of the label above the dummy's feet, world units.
   float labelheight = 3.0f;
   // Poses: standing, struck, swinging.
@@ -40,10 +41,9 @@ public:
   float strikedelay = 0.45f;
   // Seconds before it can swing again.
   float strikecooldown = 1.2f;
-  // The swing reaches this box round the dummy (centre from its feet, size).
-  Vec2 strikeoffset{0.0f, 1.1f};
-  Vec2 strikesize{4.0f, 2.2f};
-  LayerMaskField strikelayer;
+  // The swing: which enemy hit box of the stage's pool, where round the dummy's feet
+  // and how big; its damage is strikeback's.
+  EAtk strike;
   // Sound effect of the swing; -1 none.
   int strikesound = -1;
   float lastdamage = 0.0f;
@@ -55,7 +55,7 @@ public:
   void AwakeFromKnock() override {}
   bool CheckIsDash() override { return false; }
   void Hurting() override {}
-  void EndFlash();
+  void EndHitPose();
   void PlayHitSpark();
   void StrikeBack();
   void EndSwing();
@@ -64,7 +64,6 @@ public:
 
 private:
   void pose(const SpriteRef& sprite);
-  std::vector<Collider*> struck_;
   bool striking_ = false;
   Vec2 sparkHome_{};
   bool sparkHomeKnown_ = false;

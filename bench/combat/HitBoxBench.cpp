@@ -142,8 +142,8 @@ void BM_PoolHandOut(benchmark::State& state) {
                {{"type", "HitBoxControl"}, {"bc", ""}, {"id", 3}, {"lifetime", 0.3}}}}};
   ref.asset = t;
   constexpr int kCopies = 8;
-  stage->EProjectileTmp = {{ref, kCopies}};
-  stage->SetUpModelsAndPools(false, 0);
+  stage->pools.EProjectileTmp = {{ref, kCopies}};
+  stage->pools.SetUpModelsAndPools(false, 0);
   SceneObject* point = engine.world().createObject("Point");
   HitBoxRequest request;
   request.id = 3;
@@ -155,11 +155,11 @@ void BM_PoolHandOut(benchmark::State& state) {
   long long rounds = 0;
   for (auto _ : state) {
     const long long before = allocations.load();
-    for (SceneObject*& g : got) g = stage->EnemyHitBoxPooling(request);
+    for (SceneObject*& g : got) g = stage->pools.EnemyHitBoxPooling(request);
     inRequests += allocations.load() - before;
     requests += kCopies;
     benchmark::DoNotOptimize(got);
-    stage->ClearPoolingObj(1);
+    stage->pools.ClearPoolingObj(1);
     if (++rounds % 16 == 0) {
       state.PauseTiming();
       engine.runFrame(kStep);
@@ -167,9 +167,9 @@ void BM_PoolHandOut(benchmark::State& state) {
     }
   }
   // The scan and configuration alone, on a pool with nothing free.
-  for (SceneObject*& g : got) g = stage->EnemyHitBoxPooling(request);
+  for (SceneObject*& g : got) g = stage->pools.EnemyHitBoxPooling(request);
   const long long before = allocations.load();
-  for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(stage->EnemyHitBoxPooling(request));
+  for (int i = 0; i < 1000; ++i) benchmark::DoNotOptimize(stage->pools.EnemyHitBoxPooling(request));
   const long long inScans = allocations.load() - before;
   state.counters["allocs/request"] = static_cast<double>(inRequests) / static_cast<double>(requests);
   state.counters["allocs/scan"] = static_cast<double>(inScans) / 1000.0;

@@ -73,6 +73,15 @@ inline float moveTowards(float current, float target, float maxDelta) {
   if (std::fabs(target - current) <= maxDelta) return target;
   return current + (target > current ? maxDelta : -maxDelta);
 }
+// Moves current straight towards target by at most maxDistance, landing on it exactly.
+inline Vec2 moveTowards(Vec2 current, Vec2 target, float maxDistance) {
+  const Vec2 gap = target - current;
+  const float distance = gap.length();
+  if (distance <= maxDistance || distance == 0.0f) return target;
+  return current + gap * (maxDistance / distance);
+}
+// 1, -1 or 0 by the sign of v.
+constexpr float signOf(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 inline bool approximately(float a, float b, float epsilon = 1e-5f) { return std::fabs(a - b) <= epsilon; }
 
 // Rotates v by degrees counter-clockwise.

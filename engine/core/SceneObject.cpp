@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
+#include <algorithm>
+
 namespace duskrun {
 
 SceneObject::SceneObject(World& world, std::string name, int sceneId)
@@ -87,6 +89,20 @@ int SceneObject::sendMessage(std::string_view operation, const OpArg& arg) {
     if (registry.call(c, operation, arg)) ++called;
   }
   return called;
+}
+
+bool SceneObject::sendRequired(std::string_view operation, const OpArg& arg) {
+  auto& registry = TypeRegistry::instance();
+  bool receiver = false;
+  for (const auto& c : components_) receiver = receiver || registry.hasOperation(*c, operation);
+  if (!receiver) {
+    if (std::find(unanswered_.begin(), unanswered_.end(), operation) == unanswered_.end()) {
+      unanswered_.emplace_back(operation);
+      logWarning("\"", path(), "\" has no component with the operation \"", operation, "\" it was sent");
+    }
+    return false;
+  }
+  return sendMessage(operation, arg) > 0;
 }
 
 void SceneObject::markPersistent() {

@@ -73,8 +73,12 @@ public:
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
   // Calls the named operation on every component of this object that has one (the
-  // way animation events reach their object). Returns how many were called.
+  // way animation events reach their object). Returns how many were called; any
+  // receiver may answer, and none answering is no fault.
   int sendMessage(std::string_view operation, const OpArg& arg = {});
+  // The same, for a call this object must answer: when none of its components has
+  // the operation, that is logged, once per object and operation. Whether one answered.
+  bool sendRequired(std::string_view operation, const OpArg& arg = {});
 
   // Marks this root object (it is moved to the root if it has a parent) to survive
   // scene changes.
@@ -101,6 +105,8 @@ private:
   bool dying_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  // Required operations that found no receiver here, each logged once.
+  std::vector<std::string> unanswered_;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };
 

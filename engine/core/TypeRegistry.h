@@ -173,6 +173,22 @@ public:
     return *this;
   }
 
+  // A field of a part the type owns, listed under the type's own name for it: a class
+  // split into parts it owns keeps every field name its templates and dumps use.
+  template <typename Part, typename Member>
+  TypeBuilder& field(std::string name, Part T::*part, Member Part::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.read = [part, member](const void* self) {
+      return FieldCodec<Member>::write(static_cast<const T*>(self)->*part.*member);
+    };
+    f.write = [part, member](void* self, const Json& value, FieldContext& context) {
+      FieldCodec<Member>::read(static_cast<T*>(self)->*part.*member, value, context);
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
   // A field read and written through accessors (properties whose writes drive other state).
   template <typename Value>
   TypeBuilder& property(std::string name, Value (T::*getter)() const, void (T::*setter)(Value)) {
@@ -209,6 +225,20 @@ public:
   TypeBuilder& operation(std::string name, void (T::*fn)(SceneObject*)) {
     return add(std::move(name), OpArgKind::Object,
                [fn](T& self, const OpArg& a) { (self.*fn)(std::get<SceneObject*>(a)); });
+  }
+
+  // An operation of a part the type owns, under the type's own name for it, so clips,
+  // UI calls and scheduled calls reach the part through the type (any signature the
+  // overloads above take).
+  template <typename Part, typename Fn> TypeBuilder& operation(std::string name, Part T::*part, Fn Part::*fn) {
+    TypeInfo scratch;
+    TypeBuilder<Part>(scratch).operation(std::move(name), fn);
+    OperationInfo op = std::move(scratch.operations.back());
+    op.call = [part, inner = std::move(op.call)](void* self, const OpArg& a) {
+      inner(&(static_cast<T*>(self)->*part), a);
+    };
+    info_.operations.push_back(std::move(op));
+    return *this;
   }
 
   std::optional<std::type_index> baseType() const { return baseType_; }

@@ -28,22 +28,15 @@ bool InputActionMap::enabled() const {
   return false;
 }
 
-void InputActionMap::setCallbacks(const void* key, Callback callback) {
-  removeCallbacks(key);
-  if (!callback) return;
+EventConnections InputActionMap::setCallbacks(const Callback& callback) {
+  EventConnections connections;
+  if (!callback) return connections;
   for (const auto& action : actions_) {
-    action->started.add(callback, key);
-    action->performed.add(callback, key);
-    action->cancelled.add(callback, key);
+    connections.add(action->started.add(callback));
+    connections.add(action->performed.add(callback));
+    connections.add(action->cancelled.add(callback));
   }
-}
-
-void InputActionMap::removeCallbacks(const void* key) {
-  for (const auto& action : actions_) {
-    action->started.removeKey(key);
-    action->performed.removeKey(key);
-    action->cancelled.removeKey(key);
-  }
+  return connections;
 }
 
 } // namespace duskrun

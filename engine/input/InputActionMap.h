@@ -29,11 +29,10 @@ public:
   bool enabled() const;
 
   // One handler for started, performed and cancelled of every action of the map,
-  // told which action it was (so a receiver can route to OnJump, OnMove, ...).
-  // A second call with the same key replaces the first; removeCallbacks undoes it.
+  // told which action it was (so a receiver can route to OnJump, OnMove, ...). The
+  // handler stays for as long as the receiver keeps what this returns.
   using Callback = std::function<void(const InputActionContext&)>;
-  void setCallbacks(const void* key, Callback callback);
-  void removeCallbacks(const void* key);
+  EventConnections setCallbacks(const Callback& callback);
 
 private:
   InputActionAsset& asset_;

@@ -100,6 +100,12 @@ Vec2 Canvas::toReference(Vec2 p) const {
   return {p.x * s * Canvas::kViewWidth / std::max(view.x, 1.0f), Canvas::kViewHeight - p.y * s * Canvas::kViewHeight / std::max(view.y, 1.0f)};
 }
 
+Vec2 Canvas::fromReference(Vec2 r) const {
+  const Vec2 view = viewSize();
+  const float s = scaleFactor();
+  return {r.x * (view.x / (s * Canvas::kViewWidth)), (Canvas::kViewHeight - r.y) * (view.y / (s * Canvas::kViewHeight))};
+}
+
 std::vector<UIGraphic*> Canvas::graphics() const { return object().getComponentsInChildren<UIGraphic>(); }
 
 } // namespace duskrun

@@ -51,8 +51,9 @@ public:
   void layout();
   // Window pixels (y up from the bottom-left of the window) to canvas units.
   Vec2 fromWindow(Vec2 windowPixels) const;
-  // Canvas units to the draw list's reference pixels (y down from the top-left).
+  // Canvas units to the draw list's reference pixels (y down from the top-left), and back.
   Vec2 toReference(Vec2 canvasPoint) const;
+  Vec2 fromReference(Vec2 referencePixels) const;
   float referencePerUnit() const;
 
   // Every graphic below in drawing order (parents before children), active ones only.

@@ -31,13 +31,7 @@ UISystem::~UISystem() {
   if (Engine::exists()) Engine::current().removeSystem(this);
   if (tracked_) {
     // Only while the system listened to is still the running one.
-    if (InputSystem* input = InputSystem::current(); input == tracked_) {
-      TouchInput& touch = input->touch();
-      touch.fingerDown.removeKey(this);
-      touch.fingerMove.removeKey(this);
-      touch.fingerUp.removeKey(this);
-      touch.disableTracking();
-    }
+    if (InputSystem* input = InputSystem::current(); input == tracked_) input->touch().disableTracking();
   }
   if (currentSystem == this) currentSystem = nullptr;
 }
@@ -68,9 +62,10 @@ void UISystem::input() {
         if (f.sourceId != kMousePointer) fingers_.push_back({phase, f.sourceId, f.screenPosition});
       };
     };
-    touch.fingerDown.add(queue(PendingFinger::Phase::Down), this);
-    touch.fingerMove.add(queue(PendingFinger::Phase::Move), this);
-    touch.fingerUp.add(queue(PendingFinger::Phase::Up), this);
+    fingerEvents_.clear();
+    fingerEvents_.add(touch.fingerDown.add(queue(PendingFinger::Phase::Down)));
+    fingerEvents_.add(touch.fingerMove.add(queue(PendingFinger::Phase::Move)));
+    fingerEvents_.add(touch.fingerUp.add(queue(PendingFinger::Phase::Up)));
     tracked_ = input;
   }
   layoutAll();

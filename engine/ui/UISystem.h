@@ -83,8 +83,9 @@ private:
   std::optional<MoveDirection> held_;
   double nextRepeat_ = 0.0;
   std::vector<PendingFinger> fingers_;
-  // The input system whose fingers this listens to.
+  // The input system whose fingers this listens to, and the subscriptions to them.
   class InputSystem* tracked_ = nullptr;
+  EventConnections fingerEvents_;
 };
 
 } // namespace duskrun

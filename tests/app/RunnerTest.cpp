@@ -24,6 +24,10 @@ struct OptionCase {
   std::vector<const char*> args;
   const char* error; // empty when the arguments are good
 };
+// A failing case shows its command line.
+void PrintTo(const OptionCase& c, std::ostream* out) {
+  for (const char* arg : c.args) *out << arg << ' ';
+}
 
 constexpr const char* kContent = DUSKRUN_TEST_CONTENT;
 

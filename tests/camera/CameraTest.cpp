@@ -1,6 +1,6 @@
 // The stage camera in the sandbox: the follow goal inside its clamps, size easing,
 // locks, shakes, and a saved camera put back.
-#include "../player/StageFixture.h"
+#include "StageFixture.h"
 
 #include "camera/CameraControl.h"
 #include "camera/ShakeCamera.h"

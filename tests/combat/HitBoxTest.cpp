@@ -173,6 +173,32 @@ TEST_F(HitBox, ItemBoxesSwitchesAndBombsAnswerOnlyTheHerosBoxes) {
   }
 }
 
+// A tagged thing must answer what its tag asks of it; one that cannot is a content slip,
+// reported once for that thing, while the box is spent as on any other.
+TEST_F(HitBox, AThingThatCannotAnswerItsTagIsReportedOncePerThing) {
+  for (const char* name : {"Crate", "Barrel"}) {
+    SceneObject* thing = scene.world().createObject(name);
+    thing->setTag("ItemBox");
+    thing->setLayer(Layers::index("Default"));
+    thing->addComponent<RigidBody>()->setGravityScale(0.0f);
+    thing->addComponent<BoxCollider>();
+    for (int blow = 0; blow < 2; ++blow) {
+      HitBoxControl* ours = scene.hitbox({}, {0, 0});
+      scene.step(2);
+      EXPECT_FALSE(ours->object().activeSelf());
+    }
+    scene.world().destroy(thing);
+    scene.step(1);
+  }
+  const std::string& text = scene.log.text();
+  for (const char* name : {"Crate", "Barrel"}) {
+    const std::string line = std::string("\"") + name + "\" has no component with the operation \"EvtOpenItemBox\"";
+    const size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "once: " << text;
+  }
+}
+
 class FlashProbe : public Component {
 public:
   int flashes = 0;

@@ -3,6 +3,7 @@
 #include "CombatScene.h"
 
 #include "combat/IERespawnShooter.h"
+#include "combat/IHero.h"
 #include "combat/LifeTimeControl.h"
 #include "combat/StageLink.h"
 #include "stage/StageControl.h"
@@ -112,15 +113,31 @@ TEST_F(LifeTime, BackgroundSpeedZeroHaltsARunningMoverAndRaisingItResumes) {
   EXPECT_FLOAT_EQ(still->transform().position().x, 0.0f);
 }
 
+// A hero as the layers below the stage see it.
+class TestHero : public Component, public IHero {
+public:
+  Transform& heroTransform() override { return transform(); }
+  bool Isdead() const override { return false; }
+  float facing() const override { return 1.0f; }
+  void InitModel(const ModelSO&) override {}
+  bool interacting() const override { return false; }
+  void setInteracting(bool) override {}
+  void TakenDamage(float, int) override {}
+  void Knock(Vec2, float) override {}
+  void AwakeFromKnock() override {}
+  bool CheckIsDash() override { return false; }
+  void Hurting() override {}
+};
+
 // Points the stage link at a test hero and a test scan list, and puts it back after.
 class LinkedStage : public LifeTime {
 protected:
   void SetUp() override {
     saved_ = StageLink::instance();
     hero_ = scene.world().createObject("Hero");
-    static Transform* hero = nullptr;
-    hero = &hero_->transform();
-    StageLink::instance().heroTransform = [] { return hero; };
+    static IHero* hero = nullptr;
+    hero = hero_->addComponent<TestHero>();
+    StageLink::instance().hero = [] { return hero; };
   }
   void TearDown() override { StageLink::instance() = saved_; }
   SceneObject* hero_ = nullptr;
@@ -167,7 +184,7 @@ protected:
     stage_ = holder->addComponent<StageControl>();
     static StageControl* stage = nullptr;
     stage = stage_;
-    StageLink::instance().nextHomingTarget = [] { return stage->NextHomingTarget(); };
+    StageLink::instance().nextHomingTarget = [] { return stage->pools.NextHomingTarget(); };
   }
   Collider* enemy(const std::string& name, Vec2 at) {
     SceneObject* o = scene.world().createObject(name);
@@ -189,10 +206,10 @@ protected:
 
 TEST_F(Homing, SuccessiveMissilesTakeSuccessiveEnemiesAndTheCursorWraps) {
   Collider* enemies[] = {enemy("E1", {5, 5}), enemy("E2", {-5, 5}), enemy("E3", {0, 8})};
-  for (Collider* e : enemies) stage_->edetectlist.push_back(e);
+  for (Collider* e : enemies) stage_->pools.edetectlist.push_back(e);
   const Collider* expected[] = {enemies[0], enemies[1], enemies[2], enemies[0], enemies[1]};
   for (const Collider* want : expected) EXPECT_EQ(missile()->target.get(), want);
-  EXPECT_EQ(stage_->confirmtarget, 2);
+  EXPECT_EQ(stage_->pools.confirmtarget, 2);
 }
 
 TEST_F(Homing, NoScanListLeavesTheTargetUnset) {
@@ -201,7 +218,7 @@ TEST_F(Homing, NoScanListLeavesTheTargetUnset) {
 
 TEST_F(Homing, TurnsTowardsALivingTargetAtItsRateAndKeepsHeadingOnceItDies) {
   Collider* e = enemy("E1", {10, 0});
-  stage_->edetectlist.push_back(e);
+  stage_->pools.edetectlist.push_back(e);
   LifeTimeControl* m = mover({0, 0}, 5.0f, 1.0f, MovingDirection::Vertical, 1);
   m->object().setActive(false);
   m->locktarget = true;

@@ -18,8 +18,8 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/UIImage.h"
-#include "shell/AudioManager.h"
-#include "shell/GameManager.h"
+#include "manager/AudioManager.h"
+#include "manager/GameManager.h"
 #include "stage/StageControl.h"
 
 #include <gtest/gtest.h>

@@ -155,6 +155,8 @@ struct BrokenCase {
   const char* file;
   const char* expected; // field and reason, as the report says them
 };
+// A failing case names itself.
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.file; }
 
 class BrokenContent : public ContentFixture, public ::testing::WithParamInterface<BrokenCase> {};
 

@@ -98,6 +98,8 @@ struct StopCase {
   const char* name;
   void (*stop)(Fixture&);
 };
+// A failing case names itself.
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 class SequenceStops : public Fixture, public ::testing::WithParamInterface<StopCase> {};
 

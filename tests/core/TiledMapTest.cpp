@@ -56,6 +56,8 @@ struct BadMap {
   const char* json;
   const char* reason;
 };
+// A failing case names itself.
+void PrintTo(const BadMap& c, std::ostream* out) { *out << c.name; }
 
 class RefusedMaps : public ::testing::TestWithParam<BadMap> {};
 

@@ -19,6 +19,8 @@ struct PhaseCase {
   // Events of each frame and the phases the action goes through in that frame.
   std::vector<std::pair<Step, std::string>> frames;
 };
+// A failing case names itself.
+void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.name; }
 
 Step keys(std::vector<std::pair<SDL_Scancode, bool>> presses) {
   return [presses](InputFixture& f) {
@@ -183,8 +185,7 @@ TEST(ActionCallbacks, ContextNamesTheControlAndDevice) {
   InputActionMap& ui = *asset->findActionMap("UI");
   ui.enable();
   std::vector<std::string> seen;
-  int token = 0;
-  ui.setCallbacks(&token, [&](const InputActionContext& c) {
+  EventConnections callbacks = ui.setCallbacks([&](const InputActionContext& c) {
     seen.push_back(c.action->name() + ":" + phaseName(c.phase) + ":" + c.control + ":" + c.layout);
   });
   f.padButton(SDL_CONTROLLER_BUTTON_START, true);
@@ -192,7 +193,7 @@ TEST(ActionCallbacks, ContextNamesTheControlAndDevice) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], "PauseGame:Started:<Gamepad>/start:Gamepad");
   EXPECT_EQ(seen[1], "PauseGame:Performed:<Gamepad>/start:Gamepad");
-  ui.removeCallbacks(&token);
+  callbacks.clear();
   f.padButton(SDL_CONTROLLER_BUTTON_START, false);
   f.frame();
   EXPECT_EQ(seen.size(), 2u);
@@ -204,7 +205,7 @@ TEST(ActionCallbacks, HandlerMayDestroyAnotherCollection) {
   auto b = InputActionAsset::load("Input/PlayerInput");
   a->enable();
   b->enable();
-  a->findAction("Jump")->started.add([&](const InputActionContext&) { b.reset(); });
+  const EventConnection destroying = a->findAction("Jump")->started.add([&](const InputActionContext&) { b.reset(); });
   f.key(SDL_SCANCODE_SPACE, true);
   f.frame();
   EXPECT_FALSE(b);

@@ -15,7 +15,7 @@ TEST(ControlScheme, FollowsTheLastUsedDevice) {
   InputFixture f;
   auto asset = InputActionAsset::load("Input/PlayerInput");
   std::vector<std::string> changes;
-  f.input.controlSchemeChanged.add([&](const std::string& s) { changes.push_back(s); });
+  const EventConnection changed = f.input.controlSchemeChanged.add([&](const std::string& s) { changes.push_back(s); });
   EXPECT_EQ(f.input.currentControlScheme(), "");
   f.key(SDL_SCANCODE_J, true);
   f.frame();
@@ -44,8 +44,8 @@ TEST(Fingers, TwoFingersDownAndUpInEitherOrder) {
     InputFixture f;
     f.input.touch().enableTracking();
     std::string log;
-    f.input.touch().fingerDown.add([&](const Finger& fg) { log += "D" + std::to_string(fg.index); });
-    f.input.touch().fingerUp.add([&](const Finger& fg) { log += "U" + std::to_string(fg.index); });
+    const EventConnection downs = f.input.touch().fingerDown.add([&](const Finger& fg) { log += "D" + std::to_string(fg.index); });
+    const EventConnection ups = f.input.touch().fingerUp.add([&](const Finger& fg) { log += "U" + std::to_string(fg.index); });
     f.finger(SDL_FINGERDOWN, 1, 0.25f, 0.75f);
     f.finger(SDL_FINGERDOWN, 2, 0.75f, 0.25f);
     f.frame();
@@ -75,7 +75,7 @@ TEST(Fingers, TwoFingersDownAndUpInEitherOrder) {
 TEST(Fingers, CallbacksOnlyWhileTrackingAndMouseStandsInForOne) {
   InputFixture f;
   int downs = 0;
-  f.input.touch().fingerDown.add([&](const Finger&) { ++downs; });
+  const EventConnection counted = f.input.touch().fingerDown.add([&](const Finger&) { ++downs; });
   f.finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
   f.frame();
   EXPECT_EQ(downs, 0);

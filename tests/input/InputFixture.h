@@ -68,14 +68,9 @@ public:
 // Records every phase an action goes through, as "S", "P", "C" with values.
 struct PhaseLog {
   explicit PhaseLog(InputAction& a) : action(a) {
-    action.started.add([this](const InputActionContext& c) { add("S", c); }, this);
-    action.performed.add([this](const InputActionContext& c) { add("P", c); }, this);
-    action.cancelled.add([this](const InputActionContext& c) { add("C", c); }, this);
-  }
-  ~PhaseLog() {
-    action.started.removeKey(this);
-    action.performed.removeKey(this);
-    action.cancelled.removeKey(this);
+    connections.add(action.started.add([this](const InputActionContext& c) { add("S", c); }));
+    connections.add(action.performed.add([this](const InputActionContext& c) { add("P", c); }));
+    connections.add(action.cancelled.add([this](const InputActionContext& c) { add("C", c); }));
   }
   PhaseLog(const PhaseLog&) = delete;
   PhaseLog& operator=(const PhaseLog&) = delete;
@@ -88,6 +83,7 @@ struct PhaseLog {
   std::string phases;
   std::vector<Vec2> values;
   std::vector<std::string> controls;
+  EventConnections connections;
 };
 
 } // namespace duskrun::testing

@@ -74,6 +74,8 @@ struct ConflictCase {
   const char* answer;    // "swap", "cancel" or "" when no conflict is asked
   std::map<std::string, std::string> after; // "Action|document path" -> path now
 };
+// A failing case names itself.
+void PrintTo(const ConflictCase& c, std::ostream* out) { *out << c.name; }
 
 class Conflicts : public RebindFixture, public ::testing::WithParamInterface<ConflictCase> {};
 
@@ -144,6 +146,8 @@ struct UnchangedCase {
   RebindStatus status; // Listening: refused, the rebind still waits
   const char* why = ""; // what the screen can tell the player about a refusal
 };
+// A failing case names itself.
+void PrintTo(const UnchangedCase& c, std::ostream* out) { *out << c.name; }
 
 class LeftUnchanged : public RebindFixture, public ::testing::WithParamInterface<UnchangedCase> {};
 

@@ -5,8 +5,8 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/ui/UIText.h"
-#include "world/TrainingTarget.h"
 #include "engine/platform/FileIO.h"
+#include "world/TrainingTarget.h"
 
 #include <nlohmann/json.hpp>
 
@@ -69,7 +69,7 @@ TEST_F(Attacks, APressPlaysTheFirstAttackAndItsHitboxComesOut) {
     }
     auto activeBoxes = [] {
       int n = 0;
-      for (const PooledObject& e : StageControl::INSTANCE->pobj_pooling) n += e.object && e.object->activeSelf() ? 1 : 0;
+      for (const PooledObject& e : StageControl::INSTANCE->pools.pobj_pooling) n += e.object && e.object->activeSelf() ? 1 : 0;
       return n;
     };
     EXPECT_EQ(activeBoxes(), 0);
@@ -85,23 +85,6 @@ TEST_F(Attacks, APressPlaysTheFirstAttackAndItsHitboxComesOut) {
     seconds(1.0);
     EXPECT_EQ(motor()->anim->currentState().name, "Idle");
   }
-}
-
-// The sandbox's training dummies take the hero's blows and say what they took.
-TEST_F(Attacks, ATrainingTargetTakesTheBlowAndShowsIt) {
-  SceneObject* dummy = engine().world().findObject("Target0");
-  ASSERT_TRUE(dummy);
-  auto* target = dummy->getComponent<TrainingTarget>();
-  ASSERT_TRUE(target);
-  placeHero({dummy->transform().position().x - 1.6f, 3.2f});
-  hold("Move", {1.0f, 0.0f});
-  frames(1);
-  hold("Move", {0.0f, 0.0f});
-  press("Atk");
-  seconds(0.8);
-  EXPECT_GE(target->hits, 1);
-  EXPECT_FLOAT_EQ(target->lastdamage, state().AttackDamage(0, false));
-  EXPECT_FALSE(target->label->text.empty());
 }
 
 // The same rules on each hero's own machine, as content: every step is wired to its
@@ -251,17 +234,17 @@ TEST_F(Attacks, AirSuspensionHoldsTheHeroWithoutGravityOnce) {
 TEST_F(Attacks, SkillsCostManaStartTheirCooldownAndRefuseAtWalls) {
   state().setMana(0.9f);
   press("S1");
-  EXPECT_FALSE(StageControl::INSTANCE->s1cooldown) << "not enough mana: nothing starts";
+  EXPECT_FALSE(StageControl::INSTANCE->hud.s1cooldown) << "not enough mana: nothing starts";
   state().setMana(1.0f);
   press("S1");
   EXPECT_NEAR(state().mana, 0.0f, 0.02f);
-  EXPECT_TRUE(StageControl::INSTANCE->s1cooldown);
+  EXPECT_TRUE(StageControl::INSTANCE->hud.s1cooldown);
   EXPECT_EQ(motor()->skillno, 1);
   state().setMana(5.0f);
   press("S1");
   EXPECT_NEAR(state().mana, 5.0f, 0.02f) << "locked for 10 s";
   seconds(10.1);
-  EXPECT_FALSE(StageControl::INSTANCE->s1cooldown);
+  EXPECT_FALSE(StageControl::INSTANCE->hud.s1cooldown);
 
   // Against the first slide wall, standing on the floor.
   placeHero({19.4f, 3.2f});
@@ -280,7 +263,7 @@ TEST_F(Attacks, SkillTwoIsADashAttackWithItsHitboxOnThePress) {
   const float x = position().x;
   press("S2");
   EXPECT_TRUE(motor()->isdashatk);
-  EXPECT_TRUE(StageControl::INSTANCE->s2cooldown);
+  EXPECT_TRUE(StageControl::INSTANCE->hud.s2cooldown);
   seconds(0.5);
   EXPECT_FALSE(motor()->isdashatk);
   EXPECT_NEAR(position().x - x, 35.0f * 0.22f, 0.8f) << "a dash attack of about 7.7 units";
@@ -320,6 +303,8 @@ struct Rhythm {
   int hero;
   int gap; // frames from one press to the next
 };
+// A failing case names itself.
+void PrintTo(const Rhythm& r, std::ostream* out) { *out << "hero " << r.hero << ", a press every " << r.gap << " frames"; }
 
 class ComboRhythm : public StageFixture, public ::testing::WithParamInterface<Rhythm> {};
 

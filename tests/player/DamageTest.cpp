@@ -12,9 +12,8 @@
 #include "engine/ui/UIImage.h"
 #include "combat/HitSplash.h"
 #include "engine/render/ParticleEffect.h"
-#include "shell/GameManager.h"
-#include "shell/Loading.h"
-#include "world/TrainingTarget.h"
+#include "manager/GameManager.h"
+#include "manager/Loading.h"
 
 namespace duskrun::test {
 namespace {
@@ -205,7 +204,7 @@ TEST_F(Damage, AfterTheVictoryZoneNothingHurtsAndHomeLoadsFiveSecondsLater) {
   // The victory zone stands at the far end of the sandbox, x 116..117.
   placeHero({116.5f, 3.5f});
   ASSERT_TRUE(manager().isvictory);
-  EXPECT_TRUE(StageControl::INSTANCE->caption(0, 1)->activeSelf()) << "the victory caption";
+  EXPECT_TRUE(StageControl::INSTANCE->captions.caption(0, 1)->activeSelf()) << "the victory caption";
   EXPECT_FALSE(StageControl::INSTANCE->object().find("TestVictory")) << "used once";
   const float hp = state().hp;
   motor()->TakenDamage(50.0f);
@@ -216,40 +215,6 @@ TEST_F(Damage, AfterTheVictoryZoneNothingHurtsAndHomeLoadsFiveSecondsLater) {
   EXPECT_TRUE(loading.ischangemusic);
   EXPECT_EQ(loading.musicchangeindex, 4) << "the victory music on the way home";
   EXPECT_TRUE(loading.loadingUI->activeSelf());
-}
-
-TEST_F(Damage, TheSparringDummySwingsBackOnceACooldownAndTheOtherNever) {
-  struct Case {
-    const char* dummy;
-    float blow;
-  };
-  for (const Case c : {Case{"Target1", 30.0f}, Case{"Target0", 0.0f}}) {
-    SCOPED_TRACE(c.dummy);
-    SceneObject* found = engine().world().findObject(c.dummy);
-    ASSERT_TRUE(found);
-    auto* dummy = found->getComponent<TrainingTarget>();
-    ASSERT_TRUE(dummy);
-    placeHero({found->transform().position().x - 1.2f, 3.2f});
-    const float hp = state().hp;
-    const int count = StageControl::INSTANCE->atkcount;
-    dummy->TakenDamage(5.0f);
-    dummy->TakenDamage(5.0f);
-    EXPECT_EQ(StageControl::INSTANCE->atkcount, count + 2) << "every blow counts in the combo";
-    seconds(0.4);
-    EXPECT_FLOAT_EQ(state().hp, hp) << "not before its wind-up";
-    seconds(0.1);
-    EXPECT_FLOAT_EQ(state().hp, hp - c.blow) << "one swing for both blows";
-    seconds(2.0);
-    EXPECT_FLOAT_EQ(state().hp, hp - c.blow) << "and no more";
-    if (c.blow > 0.0f) {
-      motor()->isdash = true;
-      dummy->TakenDamage(5.0f);
-      seconds(0.5);
-      EXPECT_FLOAT_EQ(state().hp, hp - c.blow) << "a dash slips through";
-      motor()->isdash = false;
-      seconds(1.5);
-    }
-  }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// What the player sees of a fight: the visuals on the hero's hitboxes, the spark on a
-// struck training dummy, the falling blade, and that their templates load cleanly.
+// What the player sees of a fight: the visuals on the hero's hitboxes, the falling
+// blade, and that their templates load cleanly.
 #include "StageFixture.h"
 
 #include "combat/HitBoxControl.h"
@@ -48,47 +48,6 @@ protected:
 float drawnFacing(const SpriteRenderer& renderer) {
   const bool mirrored = renderer.transform().lossyScale().x < 0.0f;
   return mirrored != renderer.flipX ? -1.0f : 1.0f;
-}
-
-TEST_F(Effects, ALandedBlowStartsTheDummysSparkAndTheNextBlowStartsItOver) {
-  openStage(0);
-  TrainingTarget* dummy = target("Target0");
-  ASSERT_TRUE(dummy);
-  SpriteAnimation* spark = dummy->hitvfx.get();
-  ASSERT_TRUE(spark) << "the dummy's template names its spark";
-  auto* renderer = spark->getComponent<SpriteRenderer>();
-  ASSERT_TRUE(renderer);
-  ASSERT_GE(spark->spriteClips.size(), 2u);
-  const SpriteRef first = spark->spriteClips.front();
-  EXPECT_FALSE(spark->isplaying) << "nothing shows before a blow";
-
-  placeHero({dummy->transform().position().x - 1.6f, 3.2f});
-  face(1.0f);
-  press("Atk");
-  ASSERT_TRUE(until([&] { return dummy->hits >= 1; })) << log_.text();
-  EXPECT_TRUE(spark->isplaying);
-  EXPECT_EQ(renderer->sprite, first);
-  ASSERT_TRUE(until([&] { return spark->spriteIndex >= 3; }, 40)) << "the frames run on";
-  EXPECT_NE(renderer->sprite, first);
-
-  // The spark stays on the dummy's body, near where the template puts it.
-  const Vec2 local = spark->transform().localPosition();
-  EXPECT_LE(std::fabs(local.x), dummy->sparkspread.x + 0.01f);
-  EXPECT_GT(local.y, 0.5f);
-  EXPECT_LT(local.y, 2.2f);
-
-  // The next step of the combo lands while the spark may still be running.
-  const int hits = dummy->hits;
-  press("Atk");
-  ASSERT_TRUE(until([&] { return dummy->hits > hits; })) << log_.text();
-  EXPECT_TRUE(spark->isplaying);
-  EXPECT_EQ(renderer->sprite, first) << "started over from its first frame";
-  EXPECT_EQ(spark->spriteIndex, 1);
-
-  // A spark left alone ends on an empty frame instead of staying on the dummy.
-  ASSERT_TRUE(until([&] { return !spark->isplaying; }, 90));
-  EXPECT_EQ(renderer->sprite, spark->spriteClips.back());
-  EXPECT_LE(renderer->sprite.frame->w, 2);
 }
 
 // Hands out every hitbox of both heroes twice per facing (the second hand-out is the

@@ -2,7 +2,7 @@
 // freezes it, and a run played slowed is known as assisted.
 #include "StageFixture.h"
 
-#include "shell/GameManager.h"
+#include "manager/GameManager.h"
 
 namespace duskrun::test {
 namespace {

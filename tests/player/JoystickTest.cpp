@@ -5,7 +5,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
-#include "player/FloatingJoystick.h"
+#include "stage/FloatingJoystick.h"
 
 namespace duskrun::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "player/HealthMapping.h"
-#include "player/ModelSO.h"
+#include "manager/ModelSO.h"
 #include "player/State.h"
 #include "player/StateMod.h"
 

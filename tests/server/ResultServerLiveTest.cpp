@@ -3,9 +3,9 @@
 // rate limit, and the game sending a won stage to it through its outbox.
 #include "engine/core/Log.h"
 #include "engine/ui/UIText.h"
-#include "shell/GameManager.h"
-#include "shell/ResultUploadSystem.h"
-#include "tests/player/StageFixture.h"
+#include "manager/GameManager.h"
+#include "save/ResultUploadSystem.h"
+#include "tests/support/StageFixture.h"
 #include "tests/save/ValidResult.h"
 #include "tests/server/PostgresCluster.h"
 #include "tests/server/ResultsServerProcess.h"

@@ -65,6 +65,8 @@ struct BadArt {
   const char* text;
   const char* expected; // file:line: and the reason
 };
+// A failing case names itself.
+void PrintTo(const BadArt& c, std::ostream* out) { *out << c.label; }
 
 class ArtFaults : public ::testing::TestWithParam<BadArt> {};
 

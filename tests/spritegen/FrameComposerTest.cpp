@@ -115,6 +115,8 @@ struct BadFrame {
   const char* text;
   const char* expected;
 };
+// A failing case names itself.
+void PrintTo(const BadFrame& c, std::ostream* out) { *out << c.label; }
 
 class ComposeFaults : public ::testing::TestWithParam<BadFrame> {};
 

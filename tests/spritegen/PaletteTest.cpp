@@ -31,6 +31,8 @@ struct BadPalette {
   std::string json;
   const char* expected;
 };
+// A failing case names itself.
+void PrintTo(const BadPalette& c, std::ostream* out) { *out << c.label; }
 
 class PaletteFaults : public ::testing::TestWithParam<BadPalette> {};
 

@@ -21,6 +21,8 @@ struct LinearCase {
   UIRect shown;
   Vec2 uvMin, uvMax;
 };
+// A failing case names itself.
+void PrintTo(const LinearCase& c, std::ostream* out) { *out << c.name; }
 
 const LinearCase kLinear[] = {
     {"HorizontalFromLeft", FillMethod::Horizontal, 0, 0.25f, {{100, 50}, {50, 20}}, {0, 0}, {0.25f, 1}},

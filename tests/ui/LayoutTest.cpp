@@ -22,6 +22,8 @@ struct WindowCase {
   float canvasWidth;
   float scale;
 };
+// A failing case names itself.
+void PrintTo(const WindowCase& c, std::ostream* out) { *out << c.name; }
 
 class AnchoredLayout : public ::testing::TestWithParam<WindowCase> {};
 

@@ -143,7 +143,7 @@ TEST(Submit, ClicksTheSelectedButtonUnlessSwitchedOff) {
   UIFixture f;
   Panel p(f);
   int clicks = 0;
-  p.play->onClick.add([&] { ++clicks; });
+  const EventConnection clicked = p.play->onClick.add([&] { ++clicks; });
   f.frame();
   f.ui.setSelected(p.play);
   auto press = [&](SDL_GameControllerButton b) {
@@ -170,7 +170,7 @@ TEST(Submit, ClicksTheSelectedButtonUnlessSwitchedOff) {
   press(SDL_CONTROLLER_BUTTON_A);
   EXPECT_EQ(clicks, 2);
   int cancels = 0;
-  f.ui.cancelPressed.add([&] { ++cancels; });
+  const EventConnection cancelled = f.ui.cancelPressed.add([&] { ++cancels; });
   press(SDL_CONTROLLER_BUTTON_B);
   EXPECT_EQ(cancels, 1);
 }

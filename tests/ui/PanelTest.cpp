@@ -26,7 +26,7 @@ TEST(Panel, WithoutAnAnimatorSwitchesItsContent) {
   auto* panel = root->addComponent<UIPanel>();
   panel->content = content;
   std::vector<bool> changes;
-  panel->openChanged.add([&](bool open) { changes.push_back(open); });
+  const EventConnection changed = panel->openChanged.add([&](bool open) { changes.push_back(open); });
   panel->close();
   EXPECT_FALSE(content->activeSelf());
   panel->toggle();
@@ -91,7 +91,7 @@ TEST(Panel, ShippedDemoPanelWorksEndToEnd) {
   f.padButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
   EXPECT_EQ(f.ui.selected(), start);
   int starts = 0;
-  start->onClick.add([&] { ++starts; });
+  const EventConnection started = start->onClick.add([&] { ++starts; });
   f.padButton(SDL_CONTROLLER_BUTTON_A, true);
   f.frame();
   f.padButton(SDL_CONTROLLER_BUTTON_A, false);

@@ -16,10 +16,11 @@ using testing::UIFixture;
 struct OneButton {
   explicit OneButton(UIFixture& f) {
     button = f.selectable<UIButton>(nullptr, "Button", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 60}});
-    button->onClick.add([this] { ++clicks; });
+    clicked = button->onClick.add([this] { ++clicks; });
   }
   UIButton* button;
   int clicks = 0;
+  EventConnection clicked;
 };
 
 struct ClickCase {
@@ -28,6 +29,8 @@ struct ClickCase {
   int downX, downY, upX, upY;
   int clicks;
 };
+// A failing case names itself.
+void PrintTo(const ClickCase& c, std::ostream* out) { *out << c.name; }
 
 class MouseClicks : public ::testing::TestWithParam<ClickCase> {};
 
@@ -138,7 +141,7 @@ TEST(Pointer, DraggingAScrollbarHandle) {
   bar->handleRect = handle->getComponent<RectTransform>();
   bar->setSize(0.25f);
   std::vector<float> values;
-  bar->onValueChanged.add([&](float v) { values.push_back(v); });
+  const EventConnection changed = bar->onValueChanged.add([&](float v) { values.push_back(v); });
   f.frame();
   EXPECT_EQ(UIFixture::rectOf(handle), (UIRect{{440, 340}, {100, 40}}));
   // Take the handle by its middle and drag it to the far end.
@@ -167,7 +170,7 @@ TEST(Widgets, ToggleFlipsAndShowsItsCheck) {
   SceneObject* check = f.element(&toggle->object(), "Check", {});
   toggle->checkGraphic = check->addComponent<UIImage>();
   std::vector<bool> changes;
-  toggle->onValueChanged.add([&](bool on) { changes.push_back(on); });
+  const EventConnection changed = toggle->onValueChanged.add([&](bool on) { changes.push_back(on); });
   toggle->setIsOnWithoutNotify(false);
   EXPECT_FALSE(check->getComponent<UIImage>()->enabled());
   toggle->onPointerClick();

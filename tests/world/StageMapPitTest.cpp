@@ -68,6 +68,8 @@ struct PitCase {
   int x, y, w, h;    // map pixels, y down; the map is 96 pixels high
   const char* gap;   // the end nothing meets, or null when the zone closes its pit
 };
+// A failing case names itself.
+void PrintTo(const PitCase& c, std::ostream* out) { *out << c.name; }
 
 class DeadZones : public ::testing::TestWithParam<PitCase> {};
 
