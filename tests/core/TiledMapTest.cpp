@@ -94,7 +94,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadMap{"UnknownLayer",
                R"({"width": 1, "height": 1, "tilewidth": 16, "tileheight": 16, "layers": [{"type": "hologram", "name": "H"}]})",
                "unknown layer type \"hologram\""},
-        BadMap{"NoSize", R"({"tilewidth": 16, "tileheight": 16})", "width: missing"}),
+        BadMap{"NoSize", R"({"tilewidth": 16, "tileheight": 16})", "width: missing"},
+        BadMap{"ZeroTileWidth", R"({"width": 1, "height": 1, "tilewidth": 0, "tileheight": 16})", "tiles need a size"},
+        BadMap{"ZeroTileHeight", R"({"width": 1, "height": 1, "tilewidth": 16, "tileheight": 0})", "tiles need a size"},
+        BadMap{"TextObject",
+               R"({"width": 1, "height": 1, "tilewidth": 16, "tileheight": 16, "layers": [{"type": "objectgroup", "name": "O", "objects": [{"id": 1, "text": {"text": "hello"}}]}]})",
+               "text objects are not read by the game"},
+        BadMap{"OnePointPolygon",
+               R"({"width": 1, "height": 1, "tilewidth": 16, "tileheight": 16, "layers": [{"type": "objectgroup", "name": "O", "objects": [{"id": 1, "polygon": [{"x": 0, "y": 0}]}]}]})",
+               "a shape needs at least two points"},
+        BadMap{"EmptyPolyline",
+               R"({"width": 1, "height": 1, "tilewidth": 16, "tileheight": 16, "layers": [{"type": "objectgroup", "name": "O", "objects": [{"id": 1, "polyline": []}]}]})",
+               "a shape needs at least two points"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
