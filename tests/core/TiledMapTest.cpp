@@ -111,7 +111,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "objects": [{"id": 5, "type": "Tutorial", "x": -128, "y": 64, "width": 3.9e126, "height": 32, "ellipse": true}]}]})",
                "layers[0].objects[0].width: expected a number from -100000000 to 100000000"},
         BadMap{"TooManyTiles", R"({"width": 10000, "height": 10000, "tilewidth": 16, "tileheight": 16})",
-               "the map has 100000000 tiles; at most 4000000"}),
+               "the map has 100000000 tiles; at most 4000000"},
+        BadMap{"ZeroTileWidth", R"({"width": 1, "height": 1, "tilewidth": 0, "tileheight": 16})", "tiles need a size"},
+        BadMap{"ZeroTileHeight", R"({"width": 1, "height": 1, "tilewidth": 16, "tileheight": 0})", "tiles need a size"},
+        BadMap{"TextObject",
+               R"({"width": 1, "height": 1, "tilewidth": 16, "tileheight": 16, "layers": [{"type": "objectgroup", "name": "O", "objects": [{"id": 1, "text": {"text": "hello"}}]}]})",
+               "text objects are not read by the game"},
+        BadMap{"OnePointPolygon",
+               R"({"width": 1, "height": 1, "tilewidth": 16, "tileheight": 16, "layers": [{"type": "objectgroup", "name": "O", "objects": [{"id": 1, "polygon": [{"x": 0, "y": 0}]}]}]})",
+               "a shape needs at least two points"},
+        BadMap{"EmptyPolyline",
+               R"({"width": 1, "height": 1, "tilewidth": 16, "tileheight": 16, "layers": [{"type": "objectgroup", "name": "O", "objects": [{"id": 1, "polyline": []}]}]})",
+               "a shape needs at least two points"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Pieces the game cannot use are reported and left out; the rest of the map loads.
