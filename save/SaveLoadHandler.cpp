@@ -41,9 +41,9 @@ void SaveLoadHandler::begin() {
   data = savemanager.P_Data;
 }
 
-void SaveLoadHandler::commit() {
+bool SaveLoadHandler::commit() {
   savemanager.P_Data = data;
-  savemanager.SaveGame();
+  return savemanager.SaveGame();
 }
 
 void SaveLoadHandler::InitSaveHandler() {
@@ -67,45 +67,45 @@ void SaveLoadHandler::InitSaveHandler() {
   });
 }
 
-void SaveLoadHandler::SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language) {
-  guarded("SaveSetting", [&] {
+bool SaveLoadHandler::SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language) {
+  return guarded("SaveSetting", [&] {
     begin();
     mSetting& setting = present(data.Setting);
     setting.music = music;
     setting.sound = sound;
     setting.controltype = togglecontrol;
     setting.language = language;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveUser(const mUser& user) {
-  guarded("SaveUser", [&] {
+bool SaveLoadHandler::SaveUser(const mUser& user) {
+  return guarded("SaveUser", [&] {
     begin();
     data.User = user;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveHighScore(double hightscore) {
-  guarded("SaveHighScore", [&] {
+bool SaveLoadHandler::SaveHighScore(double hightscore) {
+  return guarded("SaveHighScore", [&] {
     begin();
     present(data.User).highscore = hightscore;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveTotalCoin(double totalcoin) {
-  guarded("SaveTotalCoin", [&] {
+bool SaveLoadHandler::SaveTotalCoin(double totalcoin) {
+  return guarded("SaveTotalCoin", [&] {
     begin();
     present(data.User).totalcoin = totalcoin;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveUpgrade(std::uint8_t charid, const std::string& charname, std::uint8_t type, float value,
+bool SaveLoadHandler::SaveUpgrade(std::uint8_t charid, const std::string& charname, std::uint8_t type, float value,
                                   double totalcost) {
-  guarded("SaveUpgrade", [&] {
+  return guarded("SaveUpgrade", [&] {
     begin();
     // A hero the list does not reach yet gets its entry (and any before it) rather
     // than losing the paid upgrade.
@@ -126,21 +126,21 @@ void SaveLoadHandler::SaveUpgrade(std::uint8_t charid, const std::string& charna
     default: break;
     }
     present(data.User).totalcoin = totalcost;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveGamePlay(const mPlay& play) {
-  guarded("SaveGamePlay", [&] {
+bool SaveLoadHandler::SaveGamePlay(const mPlay& play) {
+  return guarded("SaveGamePlay", [&] {
     begin();
     data.Play = play;
     data.Play->date = mPlay::GetDateTime();
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveUnlockStage(std::int8_t stage, const ModalResult& score) {
-  guarded("SaveUnlockStage", [&] {
+bool SaveLoadHandler::SaveUnlockStage(std::int8_t stage, const ModalResult& score) {
+  return guarded("SaveUnlockStage", [&] {
     begin();
     const int next = stage + 1;
     if (next < 0 || next > 255) {
@@ -149,7 +149,7 @@ void SaveLoadHandler::SaveUnlockStage(std::int8_t stage, const ModalResult& scor
       data.StageUnlock.push_back(static_cast<std::uint8_t>(next));
     }
     present(data.User).Result = score;
-    commit();
+    return commit();
   });
 }
 
@@ -162,11 +162,11 @@ mPlay SaveLoadHandler::ClearGamePlay() {
   });
 }
 
-void SaveLoadHandler::SaveItemInventory(const std::vector<SlotData>& rec) {
-  guarded("SaveItemInventory", [&] {
+bool SaveLoadHandler::SaveItemInventory(const std::vector<SlotData>& rec) {
+  return guarded("SaveItemInventory", [&] {
     begin();
     present(data.Play).itemSlot = rec;
-    commit();
+    return commit();
   });
 }
 

@@ -26,22 +26,25 @@ public:
 
   // Once at game start, before anything else reads the save: makes sure both heroes,
   // the settings and stage 0 are there.
+  //
+  // Every Save operation says whether the file now holds the change; the store has
+  // logged why when it does not.
   void InitSaveHandler();
 
-  void SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language);
-  void SaveUser(const mUser& user);
-  void SaveHighScore(double hightscore);
-  void SaveTotalCoin(double totalcoin);
+  bool SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language);
+  bool SaveUser(const mUser& user);
+  bool SaveHighScore(double hightscore);
+  bool SaveTotalCoin(double totalcoin);
   // type 0..3 adds value to the hero's HP, damage, mana or defence upgrades; any other
   // type records only the name and the coin bank.
-  void SaveUpgrade(std::uint8_t charid, const std::string& charname, std::uint8_t type, float value, double totalcost);
+  bool SaveUpgrade(std::uint8_t charid, const std::string& charname, std::uint8_t type, float value, double totalcost);
   // Stores the run and stamps it with the current local time.
-  void SaveGamePlay(const mPlay& play);
+  bool SaveGamePlay(const mPlay& play);
   // Unlocks stage + 1 (once) and records the stage's result.
-  void SaveUnlockStage(std::int8_t stage, const ModalResult& score);
+  bool SaveUnlockStage(std::int8_t stage, const ModalResult& score);
   // Empties the continue slot in the file and returns the empty run.
   mPlay ClearGamePlay();
-  void SaveItemInventory(const std::vector<SlotData>& rec);
+  bool SaveItemInventory(const std::vector<SlotData>& rec);
 
   mSetting LoadSetting();
   mUser LoadUser();
@@ -56,8 +59,8 @@ public:
 private:
   // Reads the file into data.
   void begin();
-  // Writes data back.
-  void commit();
+  // Writes data back; whether the file now holds it.
+  bool commit();
 };
 
 } // namespace duskrun
