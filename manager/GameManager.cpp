@@ -10,6 +10,7 @@
 #include "engine/ui/UIFonts.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIText.h"
+#include "manager/AccessSettings.h"
 #include "manager/AudioManager.h"
 #include "manager/CustomNavigator.h"
 #include "manager/TextTable.h"
@@ -77,6 +78,7 @@ void GameManager::startUp() {
   if (started_ || INSTANCE.get() != this) return;
   started_ = true;
   savehandler_->InitSaveHandler();
+  AccessSettings::load();
   FetchPlayerModel();
   user = savehandler_->LoadUser();
   playdata = savehandler_->LoadGamePlay();

@@ -9,6 +9,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "manager/AccessSettings.h"
 #include "manager/AudioManager.h"
 #include "manager/GameManager.h"
 #include "engine/ui/UIImageFrame.h"
@@ -55,7 +56,8 @@ void Loading::onDestroyed() {
 void Loading::FastFadeScreen(std::optional<Color> colo, float endvalue, float lerptime) {
   if (UIImage* image = fastfadeImage.get()) image->color = colo.value_or(Color{1.0f, 1.0f, 1.0f, 0.8f});
   if (isfastfading) return;
-  flash_ = startSequence(fastFade(endvalue, lerptime));
+  const AccessSettings::Flash flash = AccessSettings::softened(endvalue, lerptime);
+  flash_ = startSequence(fastFade(flash.endvalue, flash.lerptime));
 }
 
 Sequence Loading::fastFade(float endvalue, float lerptime) {
@@ -129,9 +131,13 @@ void Loading::SmoothFadeIn(CanvasGroup& group, int sceneIndex) {
 void Loading::StartIntro(int sceneIndex, int backgroundIndex) {
   (void)sceneIndex;
   (void)backgroundIndex;
-  stopAllSequences();
-  loading_ = false;
-  iconrun = false;
+  // The title reached through the loading screen lets that change lift its panel.
+  if (loading_) {
+    stopSequence(flash_);
+  } else {
+    stopAllSequences();
+    iconrun = false;
+  }
   isfastfading = false;
   hasloadingbar = false;
   if (!backgroundList.empty()) showFrame(loadingbackground.get(), backgroundList[0]);

@@ -64,6 +64,7 @@ void Intro::onStart() {
 }
 
 void Intro::BindStart() {
+  ready_ = true;
   InputAction* action = startAction();
   if (!action) {
     logWarning("title: no \"PressToStart\" action; the title cannot be left by a key");
@@ -87,6 +88,8 @@ Sequence Intro::logoIn() {
     co_await nextFrame();
     if (!mark) co_return;
   }
+  // It rests on its own scale exactly, where its art pixels are whole.
+  mark->transform().setLocalScale({logotarget, logotarget});
   if (Loading* loading = Loading::INSTANCE.get()) loading->FastFadeScreen(std::nullopt, 0.2f, 0.15f);
   if (UIText* prompt = txtpress.get())
     if (SceneObject* parent = prompt->object().parent()) parent->setActive(true);
@@ -118,6 +121,8 @@ float Intro::promptAlpha() const {
 }
 
 void Intro::PressToStart() {
+  // A tap on the title counts once the start is taken, as the key does.
+  if (!ready_) return;
   GameManager* manager = GameManager::INSTANCE.get();
   // Only a build that can show advertisements needs the network to start: an offline
   // player still reaches a single-player game.

@@ -46,6 +46,7 @@ private:
   Sequence logoOut();
   Sequence blink();
   EventConnection start_;
+  bool ready_ = false;
 };
 
 } // namespace duskrun

@@ -179,8 +179,8 @@ TEST_F(GameManagerTest, PausingAndTheSavingDialogThatEndsOnRealTime) {
   EXPECT_FLOAT_EQ(engine.time().timeScale, 0.0f);
   gm->OperationSystem(2);
   EXPECT_TRUE(gm->ispause) << "other values change nothing";
-  gm->DiaPopup(true, "Saving", "Please wait ...", 1);
-  gm->DiaPopup(true, "Saving", "Please wait ...", 3, "Close", "Save complete !");
+  gm->DiaPopup(true, "Saving", "Please wait...", 1);
+  gm->DiaPopup(true, "Saving", "Please wait...", 3, "Close", "Save complete !");
   EXPECT_FALSE(shown(5));
   for (int i = 0; i < 100; ++i) engine.runFrame(0.021);
   EXPECT_TRUE(shown(5)) << "two real seconds later, even paused";
@@ -260,7 +260,7 @@ TEST_F(UploadTest, EveryEndOfTheWaitSaysHowItWentInPlainWords) {
     client->script(c.answer);
     gm->playdata.Result.coin += 1;
     gm->SaveVictory(0, "00:09:00");
-    gm->DiaPopup(true, "Submit", "Please wait ...", 4);
+    gm->DiaPopup(true, "Submit", "Please wait...", 4);
     ASSERT_TRUE(upload()) << c.text;
     EXPECT_EQ(gm->uploadsucess, c.sent) << c.text;
     EXPECT_TRUE(gm->dia_anim->isOpen());
