@@ -25,11 +25,12 @@ public:
   Data data;
 
   // Once at game start, before anything else reads the save: makes sure both heroes,
-  // the settings and stage 0 are there.
+  // the settings and stage 0 are there. True when the save on disk now holds them
+  // (the game goes on either way; a tool must be able to tell).
   //
   // Every Save operation says whether the file now holds the change; the store has
   // logged why when it does not.
-  void InitSaveHandler();
+  bool InitSaveHandler();
 
   bool SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language);
   bool SaveUser(const mUser& user);
@@ -59,7 +60,7 @@ public:
 private:
   // Reads the file into data.
   void begin();
-  // Writes data back; whether the file now holds it.
+  // Writes data back; true when the file now holds it.
   bool commit();
 };
 
