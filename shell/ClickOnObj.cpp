@@ -38,7 +38,10 @@ bool ClickOnObj::hitBy(Vec2 referencePoint) const {
   const Camera* camera = Camera::main();
   if (!camera) return false;
   const Collider* hit = Physics::overlapPoint(camera->screenToWorld(referencePoint));
-  return hit && &hit->object() == &object();
+  // The figure's collider may sit on the part that shows it, so it goes with it.
+  for (const SceneObject* at = hit ? &hit->object() : nullptr; at; at = at->parent())
+    if (at == &object()) return true;
+  return false;
 }
 
 bool ClickOnObj::labelSaysSelected() const {

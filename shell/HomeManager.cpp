@@ -150,7 +150,7 @@ void HomeManager::onStart() {
   if (Prefs::getString(kIntroPref).empty()) {
     // The first visit of a run: the stage button comes in.
     Prefs::setString(kIntroPref, "y");
-    startSequence(HomeUpgradeView::slide(btnstage, btnstagehome, btnstagespeed));
+    upgradeview.slideTo(btnstage, btnstagehome, btnstagespeed);
   } else {
     stage->anchoredPosition.x = btnstagehome.x;
   }

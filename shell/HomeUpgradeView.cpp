@@ -45,6 +45,18 @@ Sequence HomeUpgradeView::slide(Handle<RectTransform> element, Vec2 to, float sp
   }
 }
 
+void HomeUpgradeView::slideTo(const Handle<RectTransform>& element, Vec2 to, float speed) {
+  const RectTransform* key = element.get();
+  if (!key) return;
+  for (auto& [piece, id] : running_)
+    if (piece == key) {
+      home_.stopSequence(id);
+      id = home_.startSequence(slide(element, to, speed));
+      return;
+    }
+  running_.emplace_back(key, home_.startSequence(slide(element, to, speed)));
+}
+
 Sequence HomeUpgradeView::zoom(Handle<Camera> camera, float size, Vec2 at) {
   while (camera) {
     // Frame by frame rather than by time: the zoom takes as many frames on any machine.
@@ -72,14 +84,15 @@ void HomeUpgradeView::OpenUpgrade() {
   if (h.connectcontroller && h.ctrsigns.size() > 2)
     if (SceneObject* sign = h.ctrsigns[2].get()) sign->setActive(!opening);
   for (const UpgradeSlide& s : slides)
-    h.startSequence(slide(s.element, opening ? s.open : s.closed, opening ? s.openspeed : s.closedspeed));
+    slideTo(s.element, opening ? s.open : s.closed, opening ? s.openspeed : s.closedspeed);
   UIController* controller = h.uicontroller.get();
   if (opening) {
     h.keys.bind(HomeKeys::Key::West, HomeKeys::To::ChooseHeroes);
     h.keys.unbind(HomeKeys::Key::East);
     h.keys.unbind(HomeKeys::Key::South);
     if (controller) controller->InitFirstSelected(3);
-    h.startSequence(zoom(h.cam, upgradesize, upgradepos));
+    h.stopSequence(zoom_);
+    zoom_ = h.startSequence(zoom(h.cam, upgradesize, upgradepos));
     for (const Handle<ClickOnObj>& figure : h.btnClickHeroes)
       if (figure) figure->EnableButton(0);
     h.keys.bind(HomeKeys::Key::L, HomeKeys::To::PreHeroes);
@@ -89,7 +102,8 @@ void HomeUpgradeView::OpenUpgrade() {
     h.keys.bind(HomeKeys::Key::East, HomeKeys::To::OpenSetting);
     h.keys.bind(HomeKeys::Key::South, HomeKeys::To::SelectedStage);
     if (controller) controller->InitFirstSelected(255);
-    h.startSequence(zoom(h.cam, homesize, homepos));
+    h.stopSequence(zoom_);
+    zoom_ = h.startSequence(zoom(h.cam, homesize, homepos));
     for (const Handle<ClickOnObj>& figure : h.btnClickHeroes)
       if (figure) figure->EnableButton(1);
     if (h.btnClickHeroes.size() > 2 && h.btnClickHeroes[2])

@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Sequence.h"
 
+#include <utility>
 #include <vector>
 
 namespace duskrun {
@@ -45,11 +46,16 @@ public:
   // Moves the element's anchored position towards `to` by at most speed x step time
   // each physics step, ending within 1e-5.
   static Sequence slide(Handle<RectTransform> element, Vec2 to, float speed);
+  // Starts one on the home screen, replacing the element's running slide, so two never
+  // pull one piece two ways.
+  void slideTo(const Handle<RectTransform>& element, Vec2 to, float speed);
   Sequence zoom(Handle<Camera> camera, float size, Vec2 at);
 
 private:
   void lockButtons(bool locked);
   HomeManager& home_;
+  std::vector<std::pair<const RectTransform*, SequenceId>> running_;
+  SequenceId zoom_ = 0;
 };
 
 } // namespace duskrun

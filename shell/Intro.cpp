@@ -111,7 +111,8 @@ Sequence Intro::blink() {
       fading = !fading;
     }
     co_await nextFrame();
-    t += Engine::current().time().deltaTime;
+    // Real time: the prompt blinks at one pace whatever the game's speed.
+    t += Engine::current().time().unscaledDeltaTime;
   }
 }
 
