@@ -76,8 +76,10 @@ void ClickOnObj::ResetProcess() {
 void ClickOnObj::EnableButton(int opt) {
   Animator* figure = animation.get();
   if (!figure) return;
-  if (opt == 1) figure->play(Anim::kDisable);
-  else if (opt == 0) figure->play(Anim::kEnable);
+  if (opt == 1)
+    figure->play(Anim::kDisable);
+  else if (opt == 0)
+    figure->play(Anim::kEnable);
 }
 
 } // namespace duskrun

@@ -32,12 +32,18 @@ InputAction* HomeKeys::action(Key key) const {
   const CustomNavigator* nav = navigator();
   if (!nav) return nullptr;
   switch (key) {
-  case Key::South: return nav->southkey;
-  case Key::East: return nav->eastkey;
-  case Key::West: return nav->westkey;
-  case Key::North: return nav->northkey;
-  case Key::L: return nav->Lkey;
-  case Key::R: return nav->Rkey;
+  case Key::South:
+    return nav->southkey;
+  case Key::East:
+    return nav->eastkey;
+  case Key::West:
+    return nav->westkey;
+  case Key::North:
+    return nav->northkey;
+  case Key::L:
+    return nav->Lkey;
+  case Key::R:
+    return nav->Rkey;
   }
   return nullptr;
 }
@@ -54,13 +60,27 @@ void HomeKeys::bind(Key key, To to) {
   using Handler = void (UIController::*)(const InputActionContext&);
   Handler handler = nullptr;
   switch (to) {
-  case To::SelectedStage: handler = &UIController::CtrSelectedStage; break;
-  case To::OpenSetting: handler = &UIController::CtrOpenSetting; break;
-  case To::CloseSelectedStage: handler = &UIController::CtrCloseSelectedStage; break;
-  case To::SelectedUpgrade: handler = &UIController::CtrSelectedUpgrade; break;
-  case To::ChooseHeroes: handler = &UIController::CtrChooseHeroes; break;
-  case To::PreHeroes: handler = &UIController::CtrPreHeroes; break;
-  case To::NextHeroes: handler = &UIController::CtrNextHeroes; break;
+  case To::SelectedStage:
+    handler = &UIController::CtrSelectedStage;
+    break;
+  case To::OpenSetting:
+    handler = &UIController::CtrOpenSetting;
+    break;
+  case To::CloseSelectedStage:
+    handler = &UIController::CtrCloseSelectedStage;
+    break;
+  case To::SelectedUpgrade:
+    handler = &UIController::CtrSelectedUpgrade;
+    break;
+  case To::ChooseHeroes:
+    handler = &UIController::CtrChooseHeroes;
+    break;
+  case To::PreHeroes:
+    handler = &UIController::CtrPreHeroes;
+    break;
+  case To::NextHeroes:
+    handler = &UIController::CtrNextHeroes;
+    break;
   }
   connections_[index(key)] = input->started.add([controller, handler](const InputActionContext& context) {
     if (UIController* c = controller.get()) (c->*handler)(context);

@@ -18,7 +18,15 @@ class HomeKeys {
 public:
   enum class Key { South, East, West, North, L, R };
   // The UIController handlers a key can start.
-  enum class To { SelectedStage, OpenSetting, CloseSelectedStage, SelectedUpgrade, ChooseHeroes, PreHeroes, NextHeroes };
+  enum class To {
+    SelectedStage,
+    OpenSetting,
+    CloseSelectedStage,
+    SelectedUpgrade,
+    ChooseHeroes,
+    PreHeroes,
+    NextHeroes
+  };
 
   explicit HomeKeys(HomeManager& home) : home_(home) {}
   HomeKeys(const HomeKeys&) = delete;

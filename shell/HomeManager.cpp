@@ -137,9 +137,8 @@ void HomeManager::onCreated() {
   } else if (AudioManager* audio = manager.Audiomanager()) {
     audio->ChangeMusic(ShellSounds::kHomeTheme);
   }
-  startSequence(GamepadWatch::watch(connectcontroller, ctrsigns, [this](std::size_t sign) {
-    return sign == 2 && openupgrade;
-  }));
+  startSequence(
+      GamepadWatch::watch(connectcontroller, ctrsigns, [this](std::size_t sign) { return sign == 2 && openupgrade; }));
   if (UIText* coins = txtcoin.get()) coins->text = NumberFormat::plain(manager.user.totalcoin);
   quitting_ = Engine::current().quitting.add([this] { summary.payOutBeforeQuit(); });
 }

@@ -115,8 +115,10 @@ void HomeSettings::LoadSetting() {
   AccessSettings::load();
   shake = oldshake = AccessSettings::shake();
   flashreduction = oldflashreduction = AccessSettings::flashReduction();
-  if (const RenderSystem* render = RenderSystem::current()) display = render->settings();
-  else display = DisplaySettings::load(90);
+  if (const RenderSystem* render = RenderSystem::current())
+    display = render->settings();
+  else
+    display = DisplaySettings::load(90);
   olddisplay = display;
   showDisplay();
 }

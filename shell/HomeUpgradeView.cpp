@@ -41,7 +41,8 @@ Sequence HomeUpgradeView::slide(Handle<RectTransform> element, Vec2 to, float sp
     }
     co_await nextStep();
     if (!element) co_return;
-    element->anchoredPosition = moveTowards(element->anchoredPosition, to, speed * Engine::current().time().fixedDeltaTime);
+    element->anchoredPosition =
+        moveTowards(element->anchoredPosition, to, speed * Engine::current().time().fixedDeltaTime);
   }
 }
 

@@ -129,7 +129,8 @@ void Intro::PressToStart() {
   // player still reaches a single-player game.
   if (manager && RewardedAds::hasProvider() && !manager->CheckConnection([this] { PressToStart(); })) {
     if (UISystem* ui = UISystem::current())
-      if (SceneObject* single = manager->dialoguefirstselected2.get()) ui->setSelected(single->getComponent<Selectable>());
+      if (SceneObject* single = manager->dialoguefirstselected2.get())
+        ui->setSelected(single->getComponent<Selectable>());
     return;
   }
   if (isprocess) return;

@@ -6,8 +6,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
-#include "save/SaveLoadHandler.h"
 #include "manager/GameManager.h"
+#include "save/SaveLoadHandler.h"
 #include "shell/ManagerLaunch.h"
 #include "shell/StageLaunch.h"
 

@@ -52,15 +52,32 @@ void UIController::InitFirstSelected(int opt) {
   const GameManager* manager = GameManager::INSTANCE.get();
   auto dialogButton = [](SceneObject* button) { return button ? button->getComponent<Selectable>() : nullptr; };
   switch (opt) {
-  case 0: select(manager ? dialogButton(manager->dialoguefirstselected.get()) : nullptr); break;
-  case 1: select(manager ? dialogButton(manager->dialoguefirstselected2.get()) : nullptr); break;
-  case 2: select(firstselectsetting.get()); break;
-  case 3: select(firstselectupgrade.get()); break;
-  case 4: select(firstselectstage.get()); break;
-  case 5: select(firstselectloadinfor.get()); break;
-  case 6: select(firstselectsummary.get()); break;
-  case 7: select(firstselectcredit.get()); break;
-  default: break;
+  case 0:
+    select(manager ? dialogButton(manager->dialoguefirstselected.get()) : nullptr);
+    break;
+  case 1:
+    select(manager ? dialogButton(manager->dialoguefirstselected2.get()) : nullptr);
+    break;
+  case 2:
+    select(firstselectsetting.get());
+    break;
+  case 3:
+    select(firstselectupgrade.get());
+    break;
+  case 4:
+    select(firstselectstage.get());
+    break;
+  case 5:
+    select(firstselectloadinfor.get());
+    break;
+  case 6:
+    select(firstselectsummary.get());
+    break;
+  case 7:
+    select(firstselectcredit.get());
+    break;
+  default:
+    break;
   }
 }
 
@@ -75,8 +92,10 @@ void UIController::InitSelectUpgrade(int opt) {
 void UIController::BlockSubmitKey(int opt) {
   UIInputModule* module = UIInputModule::current();
   if (!module) return;
-  if (opt == 1) module->setSubmit(original_submitaction ? original_submitaction : module->defaultSubmit());
-  else if (opt == 0) module->setSubmit(nullptr);
+  if (opt == 1)
+    module->setSubmit(original_submitaction ? original_submitaction : module->defaultSubmit());
+  else if (opt == 0)
+    module->setSubmit(nullptr);
 }
 
 void UIController::CtrOpenSetting(const InputActionContext& context) {

@@ -13,8 +13,7 @@ inline float dragAlongBar(const UIRect& bar, float handleFraction, bool horizont
   const float length = horizontal ? bar.size.x : bar.size.y;
   const float free = length * (1.0f - handleFraction);
   if (free <= 0.0f) return 0.0f;
-  const float at =
-      (horizontal ? point.x - bar.min.x : point.y - bar.min.y) - grab - length * handleFraction * 0.5f;
+  const float at = (horizontal ? point.x - bar.min.x : point.y - bar.min.y) - grab - length * handleFraction * 0.5f;
   return clamp01(at / free);
 }
 

@@ -79,8 +79,9 @@ bool UISlider::onMove(MoveDirection move) {
   if (!isInteractable()) return false;
   const bool alongBar = horizontal() == (move == MoveDirection::Left || move == MoveDirection::Right);
   if (!alongBar) return false;
-  const bool towardsMax = (move == MoveDirection::Right || move == MoveDirection::Up) !=
-                          (direction == ScrollbarDirection::RightToLeft || direction == ScrollbarDirection::TopToBottom);
+  const bool towardsMax =
+      (move == MoveDirection::Right || move == MoveDirection::Up) !=
+      (direction == ScrollbarDirection::RightToLeft || direction == ScrollbarDirection::TopToBottom);
   const float step = wholeNumbers ? 1.0f : navigationStep * (maxValue - minValue);
   const float before = value_;
   setValue(value_ + (towardsMax ? step : -step));
@@ -92,7 +93,8 @@ void UISlider::onPointerDown(Vec2 canvasPoint) {
   grabOffset_ = 0.0f;
   if (RectTransform* handle = handleRect.get()) {
     const UIRect h = handle->rect();
-    if (h.contains(canvasPoint)) grabOffset_ = horizontal() ? canvasPoint.x - h.center().x : canvasPoint.y - h.center().y;
+    if (h.contains(canvasPoint))
+      grabOffset_ = horizontal() ? canvasPoint.x - h.center().x : canvasPoint.y - h.center().y;
   }
   onPointerDrag(canvasPoint);
 }

@@ -20,11 +20,20 @@ DUSKRUN_COMPONENT(UISpriteSwap) {
 const SpriteRef& UISpriteSwap::frameFor(SelectionState state) const {
   const SpriteRef* chosen = &normal;
   switch (state) {
-  case SelectionState::Highlighted: chosen = &highlighted; break;
-  case SelectionState::Pressed: chosen = &pressed; break;
-  case SelectionState::Selected: chosen = &selected; break;
-  case SelectionState::Disabled: chosen = &disabled; break;
-  case SelectionState::Normal: break;
+  case SelectionState::Highlighted:
+    chosen = &highlighted;
+    break;
+  case SelectionState::Pressed:
+    chosen = &pressed;
+    break;
+  case SelectionState::Selected:
+    chosen = &selected;
+    break;
+  case SelectionState::Disabled:
+    chosen = &disabled;
+    break;
+  case SelectionState::Normal:
+    break;
   }
   return *chosen ? *chosen : normal;
 }

@@ -2,9 +2,9 @@
 // cancelling puts back, and the language that switches only once saved.
 #include "ShellFixture.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/platform/FileIO.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/audio/AudioSystem.h"
 #include "engine/ui/UIFonts.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UISlider.h"

@@ -24,7 +24,8 @@ protected:
   bool showsPicture(int index) {
     UIImage* picture = loading().loadingbackground.get();
     const SpriteRef& frame = loading().backgroundList.at(static_cast<size_t>(index));
-    return picture && picture->spriteRect == std::array<int, 4>{frame.frame->x, frame.frame->y, frame.frame->w, frame.frame->h};
+    return picture &&
+           picture->spriteRect == std::array<int, 4>{frame.frame->x, frame.frame->y, frame.frame->w, frame.frame->h};
   }
 };
 
