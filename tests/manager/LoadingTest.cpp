@@ -115,6 +115,36 @@ TEST_F(LoadingScreen, ASecondSceneChangeWhileOneRunsIsRefused) {
   EXPECT_TRUE(loading().isLoading());
 }
 
+TEST_F(LoadingScreen, APanelFadesOutOnRealTimeAndLetsInputThrough) {
+  SceneObject* panel = engine.world().createObject("Panel");
+  auto* group = panel->addComponent<CanvasGroup>();
+  Loading::FadeIn(*group);
+  EXPECT_TRUE(group->blocksRaycasts);
+  engine.time().timeScale = 0.0f; // paused: the fade still runs
+  loading().FadeOut(*group);
+  seconds(1.0);
+  EXPECT_NEAR(group->alpha, 0.5f, 0.02f);
+  EXPECT_TRUE(group->blocksRaycasts) << "still in the way while it fades";
+  seconds(1.1);
+  EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+  EXPECT_FALSE(group->blocksRaycasts);
+  EXPECT_FALSE(group->interactable);
+  engine.time().timeScale = 1.0f;
+}
+
+TEST_F(LoadingScreen, ASmoothFadeInDarkensTheGroupFirstThenChangesTheScene) {
+  SceneObject* panel = engine.world().createObject("Panel");
+  auto* group = panel->addComponent<CanvasGroup>();
+  group->alpha = 0.0f;
+  loading().SmoothFadeIn(*group, 1);
+  seconds(0.4);
+  EXPECT_NEAR(group->alpha, 0.5f, 0.05f);
+  EXPECT_FLOAT_EQ(loading().fadePanel->alpha, 0.0f) << "the loading screen's own panel waits";
+  seconds(0.5);
+  EXPECT_TRUE(loading().loadingUI->activeSelf()) << "then the loading picture is up";
+  EXPECT_TRUE(loading().isLoading());
+}
+
 TEST_F(LoadingScreen, AFlashDuringAFlashOnlyTakesItsColour) {
   loading().FastFadeScreen(Color{1.0f, 0.0f, 0.0f, 0.8f}, 0.6f, 0.3f);
   seconds(0.1);

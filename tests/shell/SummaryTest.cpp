@@ -80,6 +80,17 @@ TEST_F(Summary, ShowsTheRunAndBanksItOnceWhenContinued) {
   EXPECT_FALSE(h.summaryscreen->activeSelf());
 }
 
+TEST_F(Summary, SubmitSaysWhenNoServerTakesResults) {
+  winAndGoHome(0, 2.0);
+  ASSERT_FALSE(HasFatalFailure());
+  summary().ConfirmSubmit();
+  frames(2);
+  EXPECT_EQ(manager().diatitle->text, "Submit");
+  EXPECT_EQ(manager().diadesc->text, "Feature not available !") << "no result server in this build";
+  EXPECT_EQ(home()->issubmit, 0);
+  EXPECT_TRUE(summary().btnsubmit->interactable);
+}
+
 TEST_F(Summary, ALowerScoreKeepsTheHighScore) {
   winAndGoHome(0, 1.0, 1e9);
   ASSERT_FALSE(HasFatalFailure());
