@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Retakes the README's pictures: docs/sandbox.png, docs/combat.png, docs/gameover.png,
-# docs/enemies.png. Run from the repository root after building; each picture plays a
-# stage headless from an input script here: the sandbox, continuing saved runs placed by
-# the dummies for the next two, and stage 0 from a run saved at its arena for the last.
+# Retakes the README's pictures: docs/title.png, docs/home.png, docs/summary.png,
+# docs/sandbox.png, docs/combat.png, docs/gameover.png, docs/enemies.png. Run from the
+# repository root after building; the stage pictures play the sandbox (stage 0 for the
+# last) headless from an input script here, continuing a saved run placed where it is
+# needed (the summary's by the sandbox's winning zone at its far end, the enemies' at
+# stage 0's arena).
 set -euo pipefail
 game=build/duskrun
 save=build/tools/duskrun-save/duskrun-save
@@ -11,6 +13,16 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 export DUSKRUN_DATA_DIR="$data"
 
+"$game" --headless --screenshot docs/title.png@200
+
+"$save" encode "$shots/home-save.json"
+"$game" --headless --scene Home --screenshot docs/home.png@120
+
+"$save" encode "$shots/summary-save.json"
+"$game" --headless --continue --stage-path Stage/sandbox \
+  --input "$shots/summary-input.json" --screenshot docs/summary.png@1600
+
+rm -rf "${data:?}"/*
 "$game" --headless --stage-path Stage/sandbox --hero 1 --control-type 0 \
   --input "$shots/sandbox-input.json" --screenshot docs/sandbox.png@80
 

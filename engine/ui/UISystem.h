@@ -42,6 +42,10 @@ public:
   void navigate(MoveDirection direction);
   // The cancel action was pressed (menus close their panel).
   Event<> cancelPressed;
+  // A pointer went down where no UI element catches it, in pixels of the reference
+  // view (y down from its top-left, as cameras take them): objects of the world that
+  // can be tapped look through their camera for it.
+  Event<Vec2> worldPointerDown;
 
   // --- pointer ---------------------------------------------------------------------------
   // Window pixels, y up from the bottom-left.
