@@ -2,7 +2,8 @@
 // The hero as everything outside it sees it, on foot or riding: where it is, which
 // way it faces, whether it is dead, and the damage contract enemies, bosses and traps
 // hurt it through. The stage also hands it its model and asks whether an interaction
-// of its is under way. Enemies and bosses reach the hero through this alone.
+// of its is under way, and items give it their supplies. Enemies and bosses reach the
+// hero through this alone.
 #include "combat/IDamage.h"
 
 namespace duskrun {
@@ -23,6 +24,9 @@ public:
   // the button does nothing until it ends.
   virtual bool interacting() const = 0;
   virtual void setInteracting(bool value) = 0;
+  // A supply taken from the quick slots or the inventory: hit points and mana back (up
+  // to their maximum) and, for a positive `defend`, a shield for that many seconds.
+  virtual void SupplyRecover(float hp, float mana, float defend) = 0;
 };
 
 } // namespace duskrun

@@ -174,6 +174,7 @@ public:
   float facing() const override;
   bool interacting() const override;
   void setInteracting(bool value) override;
+  void SupplyRecover(float hp, float mana, float defend) override;
 
   // The damage contract: the hero is never knocked back and has no hurt reaction.
   void TakenDamage(float damage, int childindex = 0) override;

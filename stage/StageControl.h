@@ -17,12 +17,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duskrun {
 
 class CameraControl;
 class IHero;
+class InventoryControl;
+class Transform;
 struct mPlay;
 struct mParallaxBG;
 
@@ -35,6 +38,10 @@ public:
   std::uint8_t bgm = 0;
   Vec2 startpos{};
   Handle<CameraControl> cameracontrol;
+  // The hero's items and the coin pool (in the stage's HUD).
+  Handle<InventoryControl> inventory;
+  // "Inventory Full": a UI text over a world point, with its animation.
+  Handle<SceneObject> inventoryfulltext;
   // The hero on foot, once spawned.
   Handle<IHero> player;
   bool isactive = false;
@@ -67,6 +74,18 @@ public:
   const mPlay* continuedRun() const;
   void OtherButtonOnClick();
   void EvtSoundEffect(int index);
+  // A HUD quick-slot mirror pressed: use that quick slot's item.
+  void EvtShotcut(int index);
+  // A coin bursting out at `point` + `pointoffset` (what drops coins calls this once
+  // per coin); null when every coin of the pool is out.
+  SceneObject* VCoinPooling(Vec2 point, Vec2 pointoffset = {});
+  SceneObject* VCoinPooling(const Transform& point, Vec2 pointoffset = {});
+  // "Inventory Full" rising 2 units above the hero, unless it is already showing;
+  // whether it started.
+  bool ShowInventoryFull();
+  // Names in the full-inventory message's animation machine, and where it starts.
+  static constexpr std::string_view kInventoryFullText = "InventoryFullText";
+  static constexpr float kInventoryFullHeight = 2.0f;
   void Victory();
   // The pause-menu options (0 quit, 1 restart, 2 replay, 3 save, 4 how to play).
   void EvtOptionOperation(int opt);
@@ -80,6 +99,9 @@ public:
 
 private:
   void setUpHero();
+  // A continued run: the taken and opened placements and the slots, before the
+  // inventory places anything.
+  void restoreInventory();
   // Enemy models and pools for the difficulty and stage of this visit's record.
   void setUpModelsAndPools();
   Sequence mainMovementLoop();

@@ -10,6 +10,9 @@
 //   the world bound  a "WorldBound" trigger under the whole map
 //   template objects a "template" property places that template; properties named
 //                    "Type.field" or "child/path:Type.field" override its fields
+//   placements       template points of class Pickup, ItemBox, Treasure or AdsBox are
+//                    not placed here but handed to the stage's inventory, in object
+//                    order, which places them at the stage's start by number
 #include "engine/assets/TiledMap.h"
 #include "engine/core/Component.h"
 
@@ -43,6 +46,8 @@ private:
   void buildObject(const TiledMap& source, const TiledLayer& layer, const TiledObject& object);
   void buildShape(const TiledMap& source, const TiledObject& object);
   void placeTemplate(const TiledMap& source, const TiledObject& object, const std::string& path);
+  // A numbered placement for the inventory; false when the object is not one.
+  bool addPlacement(const TiledMap& source, const TiledObject& object, const std::string& path);
   void buildWorldBound(const TiledMap& source);
   // A dead zone whose ends no terrain meets lets a hero fall past it, out of the world.
   bool closesItsPit(const TiledMap& source, const TiledObject& zone, const std::string& where);

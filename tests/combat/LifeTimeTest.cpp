@@ -122,6 +122,7 @@ public:
   void InitModel(const ModelSO&) override {}
   bool interacting() const override { return false; }
   void setInteracting(bool) override {}
+  void SupplyRecover(float, float, float) override {}
   void TakenDamage(float, int) override {}
   void Knock(Vec2, float) override {}
   void AwakeFromKnock() override {}
