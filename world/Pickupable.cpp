@@ -100,7 +100,8 @@ Sequence Pickupable::magnetizeMotor() {
 }
 
 void Pickupable::Pick() {
-  if (amount == 0) return;
+  // Taken already, or back in its pool (which sets a coin's amount back).
+  if (amount == 0 || !object().activeInHierarchy()) return;
   const ItemCls* what = item.get();
   StageControl* stage = StageControl::INSTANCE.get();
   if (!what || !stage) return;
