@@ -80,7 +80,6 @@ public:
   // The hit-point bar pulses for a hit unless a pulse is playing; whether it started one.
   bool pulseHpBar();
 
-
 private:
   Sequence gamepadWatch();
   Sequence coolDownMotor(float value, int type);

@@ -622,8 +622,7 @@ void PhysicsWorld::syncTransforms() {
     }
     // A static collider moved onto a body at rest (a coin homing in on a hero standing
     // still) is met only if that body wakes: nothing else updates the pair.
-    if (c.ownsBody_ && teleport(c.body_, t.position(), t.rotation() * kDegToRad) &&
-        c.body_->GetType() == b2_staticBody)
+    if (c.ownsBody_ && teleport(c.body_, t.position(), t.rotation() * kDegToRad) && c.body_->GetType() == b2_staticBody)
       wakeTouching(c);
     if (placementChanged(c)) colliderShapeChanged(c);
   }

@@ -1,6 +1,7 @@
 // The inventory's stacks: where a new item goes, how a dropped stack moves or merges,
 // the HUD mirror that follows a quick slot, and what a save keeps and a continued run
 // puts back, on the least inventory that shows it.
+#include "AllocationCounter.h"
 #include "InventoryFixture.h"
 
 #include "engine/core/Engine.h"
@@ -189,6 +190,33 @@ TEST(ItemWidget, ItsCountShowsOnlyAboveOneAndItGoesAtNothing) {
   three->amountText->text.clear();
   three->StackItem(1);
   EXPECT_EQ(three->amountText->text, "3");
+}
+
+// A coin is pooled with its art below it; switching it on and off in play must not
+// allocate, children and all.
+TEST(CoinPool, HandingACoinOutAndTakingItBackAllocatesNothing) {
+  if (!kCountingAllocations) GTEST_SKIP() << "allocations are not counted under the address sanitizer";
+  SmallInventory inv;
+  inv.inventory->coinprefeb.path = "World/Coin";
+  inv.inventory->coinprefeb.asset = Content::instance().loadTemplate("World/Coin");
+  inv.inventory->coinamount = 2;
+  inv.inventory->InitItem();
+  ASSERT_EQ(inv.inventory->coinpooling.size(), 2u);
+  ASSERT_GT(inv.inventory->coinpooling[0]->transform().childCount(), 0u);
+  long long during = 0;
+  auto round = [&] {
+    const long long before = allocations.load();
+    SceneObject* coin = inv.inventory->VCoinPooling({1.0f, 2.0f});
+    ASSERT_TRUE(coin);
+    coin->setActive(false);
+    during += allocations.load() - before;
+    inv.frame();
+  };
+  round();
+  round();
+  during = 0;
+  for (int i = 0; i < 20; ++i) round();
+  EXPECT_EQ(during, 0);
 }
 
 } // namespace
