@@ -24,6 +24,13 @@ int runHeadless(const AppOptions& options) {
   Engine& engine = host.engine();
   ScriptedInputSink* sink = ScriptedInputSink::current();
   if (!options.inputScript.empty() && !sink) logWarning("no input module to play the input script");
+  if (sink) {
+    std::vector<std::string> errors;
+    if (!script.check([&](const ScriptedInput& event) { return sink->refusal(event); }, errors)) {
+      for (const auto& e : errors) logError(e);
+      return 1;
+    }
+  }
 
   nlohmann::json dumps = nlohmann::json::array();
   const double frameTime = 1.0 / engine.targetFrameRate();

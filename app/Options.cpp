@@ -1,7 +1,12 @@
 #include "app/Options.h"
 
+#include "engine/assets/Content.h"
+
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <sstream>
+#include <unistd.h>
 
 namespace duskrun {
 namespace {
@@ -27,7 +32,7 @@ const OptionInfo kOptions[] = {
     {"stage", true, "ID: open stage ID straight away (a fresh run)"},
     {"stage-path", true, "PATH: open the stage template at PATH (e.g. Stage/sandbox)"},
     {"continue", false, "continue the run saved in the data folder (its stage, or --stage-path)"},
-    {"hero", true, "H: the hero of --stage or --stage-path (0 or 1, default 0)"},
+    {"hero", true, "H: the hero of --stage or --stage-path (a hero the content holds; default 0)"},
     {"difficulty", true, "D: 0 Normal (default) or 1 Hard, for --stage or --stage-path"},
     {"control-type", true, "C: 0 the touch layout (the mouse plays a finger), 1 gamepad or keyboard (default)"},
     {"result-server", true, "URL: where won stages' results go (https://host[:port]; http only to this machine)"},
@@ -43,6 +48,77 @@ const OptionInfo* findOption(const std::string& name) {
 template <typename T> bool parseNumber(const std::string& text, T& out) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && end == text.data() + text.size();
+}
+
+// The ids a content folder holds as numbered files ("SO/PlayerModel/0.json"), in order.
+std::vector<int> idsIn(const std::filesystem::path& folder) {
+  std::vector<int> ids;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec) || entry.path().extension() != ".json") continue;
+    int id = 0;
+    if (parseNumber(entry.path().stem().string(), id)) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::string listed(const std::vector<int>& ids) {
+  std::string out;
+  for (int id : ids) out += (out.empty() ? "" : ", ") + std::to_string(id);
+  return out.empty() ? "none" : out;
+}
+
+// Checks an id option against what the content holds; false with the reason.
+bool knownId(const AppOptions& options, const char* name, const std::vector<int>& ids, const char* what,
+             std::string& error, const char* whenNone = "") {
+  const auto it = options.all.find(name);
+  if (it == options.all.end()) return true;
+  int id = 0;
+  if (parseNumber(it->second, id) && std::find(ids.begin(), ids.end(), id) != ids.end()) return true;
+  error = std::string("--") + name + " needs " + what + " of the content (" + listed(ids) + (ids.empty() ? whenNone : "") +
+          "), not \"" + it->second + "\"";
+  return false;
+}
+
+bool oneOf(const AppOptions& options, const char* name, std::initializer_list<const char*> allowed, const char* takes,
+           std::string& error) {
+  const auto it = options.all.find(name);
+  if (it == options.all.end()) return true;
+  for (const char* value : allowed)
+    if (it->second == value) return true;
+  error = std::string("--") + name + " needs " + takes + ", not \"" + it->second + "\"";
+  return false;
+}
+
+// A file the run will write must have a folder to go into, found before the run
+// rather than after it.
+bool writableFolderFor(const std::string& option, const std::string& file, std::string& error) {
+  const std::filesystem::path path(file);
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    error = "--" + option + " cannot write into " + folder.string() + ": there is no such folder";
+    return false;
+  }
+  if (::access(folder.c_str(), W_OK) != 0) {
+    error = "--" + option + " cannot write into " + folder.string() + ": the folder is not writable";
+    return false;
+  }
+  return true;
+}
+
+bool framesWithinRun(const AppOptions& options, const std::string& option, const DumpRequest& request,
+                     std::string& error) {
+  if (!options.all.count("frames")) return true;
+  for (long long frame : request.frames) {
+    if (frame > options.frames) {
+      error = "--" + option + " frame " + std::to_string(frame) + " is past --frames " + std::to_string(options.frames) +
+              ", so it would never be written";
+      return false;
+    }
+  }
+  return true;
 }
 
 } // namespace
@@ -118,8 +194,23 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
     error = "--seed needs a whole number";
     return std::nullopt;
   }
+  for (const char* folder : {"data-dir", "content"}) {
+    if (auto it = all.find(folder); it != all.end() && it->second.empty()) {
+      error = std::string("--") + folder + " needs a folder";
+      return std::nullopt;
+    }
+  }
   if (auto it = all.find("data-dir"); it != all.end()) options.dataDir = it->second;
   if (auto it = all.find("content"); it != all.end()) options.contentDir = it->second;
+  // A value the game cannot play is refused here: later it would only be logged while
+  // the run went on without it.
+  const std::filesystem::path content = options.contentDir.empty() ? Content::instance().root()
+                                                                   : std::filesystem::path(options.contentDir);
+  if (!knownId(options, "hero", idsIn(content / "SO" / "PlayerModel"), "a hero", error) ||
+      !knownId(options, "stage", idsIn(content / "Stage"), "a stage", error, "; --stage-path opens a stage by its template") ||
+      !oneOf(options, "difficulty", {"0", "1", "Normal", "normal", "Hard", "hard"}, "0 (Normal) or 1 (Hard)", error) ||
+      !oneOf(options, "control-type", {"0", "1"}, "0 (touch layout) or 1 (gamepad or keyboard)", error))
+    return std::nullopt;
   if (auto it = all.find("scene"); it != all.end()) options.scene = it->second;
   // A stage opened by id or path plays in the stage scene.
   if (options.scene.empty() && (all.count("stage") || all.count("stage-path") || all.count("continue")))
@@ -131,17 +222,26 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::s
       error = "--dump needs FILE@FRAME[,FRAME...], frames from 1";
       return std::nullopt;
     }
+    if (!writableFolderFor("dump", request.file, error) || !framesWithinRun(options, "dump", request, error))
+      return std::nullopt;
     options.dump = request;
+  }
+  std::optional<DumpRequest> shot;
+  if (auto it = all.find("screenshot"); it != all.end()) {
+    shot.emplace();
+    if (!parseDumpRequest(it->second, *shot)) {
+      error = "--screenshot needs FILE@FRAME[,FRAME...], frames from 1";
+      return std::nullopt;
+    }
+    if (!writableFolderFor("screenshot", shot->file, error) || !framesWithinRun(options, "screenshot", *shot, error))
+      return std::nullopt;
   }
   if (options.headless && options.frames == 0) {
     long long last = 0;
     if (options.dump)
       for (long long f : options.dump->frames) last = std::max(last, f);
-    if (auto it = all.find("screenshot"); it != all.end()) {
-      DumpRequest shot;
-      if (parseDumpRequest(it->second, shot))
-        for (long long f : shot.frames) last = std::max(last, f);
-    }
+    if (shot)
+      for (long long f : shot->frames) last = std::max(last, f);
     if (last == 0) {
       error = "--headless needs --frames N (or --dump / --screenshot, whose last frame then ends the run)";
       return std::nullopt;

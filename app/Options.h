@@ -31,8 +31,13 @@ struct AppOptions {
   std::map<std::string, std::string> all;
 };
 
-// Parses argv; on failure returns nothing and puts the reason in `error`.
+// Parses argv; on failure returns nothing and puts the reason in `error`: one line
+// naming the option and what it takes. Values are checked against the content too
+// (heroes and stages it holds), and files to write against their folders.
 std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::string& error);
+// The whole program: parses, then runs headless or windowed. A command line that
+// cannot be played exits with 2 and one line saying why.
+int runCommandLine(int argc, const char* const* argv);
 std::string usage();
 // "out.json@100,200" -> file and frames; false when malformed.
 bool parseDumpRequest(const std::string& text, DumpRequest& out);

@@ -1,7 +1,8 @@
 #include "save/SaveDocument.h"
 
 #include "engine/core/Log.h"
-#include "save/JsonCursor.h"
+
+#include <nlohmann/json.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -210,6 +211,34 @@ void putDouble(std::string& out, double value, FieldName field) {
   out.append(buffer, end);
 }
 
+// Length of the well-formed UTF-8 sequence whose lead byte (0x80 or above) is
+// text[i], or 0 when there is none there.
+size_t utf8SequenceLength(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F; // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  return length;
+}
+
 void putString(std::string& out, std::string_view text, FieldName field) {
   static constexpr char hex[] = "0123456789abcdef";
   bool replaced = false;
@@ -217,7 +246,7 @@ void putString(std::string& out, std::string_view text, FieldName field) {
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      const size_t length = JsonCursor::utf8SequenceLength(text, i);
+      const size_t length = utf8SequenceLength(text, i);
       if (length == 0) {
         out += "\xEF\xBF\xBD";
         replaced = true;
@@ -298,163 +327,362 @@ private:
 };
 
 // ---------------------------------------------------------------------------------
-// Reading
+// Reading, through nlohmann-json's SAX interface: the records are filled as the parser
+// hands out events, with a stack of the values being filled, and no tree of the
+// document is built first (building it would be most of the time a load takes).
 
+// Where the text is not JSON; the message starts with "not JSON".
+class SyntaxError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where the text is JSON but not the records; the message says where.
 class FormatError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
 
-// Where a value sits in the document, for error messages; built only when one is needed.
-struct Where {
-  const Where* parent = nullptr;
-  std::string_view name;
-  long index = -1;
+enum class Kind { Object, Array, String, Number, True, False, Null, Bad };
 
-  std::string text() const {
-    std::string prefix = parent ? parent->text() : std::string();
-    if (index >= 0) return prefix + "[" + std::to_string(index) + "]";
-    if (prefix.empty()) return std::string(name);
-    return prefix + "." + std::string(name);
+const char* kindName(Kind kind) {
+  switch (kind) {
+  case Kind::Object: return "object";
+  case Kind::Array: return "array";
+  case Kind::String: return "string";
+  case Kind::Number: return "number";
+  case Kind::True:
+  case Kind::False: return "boolean";
+  case Kind::Null: return "null";
+  case Kind::Bad: break;
   }
-};
-
-[[noreturn]] void fail(const Where& where, std::string_view problem) {
-  const std::string place = where.text();
-  throw FormatError((place.empty() ? std::string("document") : place) + ": " + std::string(problem));
+  return "something that is no value";
 }
 
-using Kind = JsonCursor::Kind;
+struct SaxNumber {
+  bool integer = false;
+  bool negative = false;
+  std::uint64_t magnitude = 0;
+  double value = 0;
+  std::string text;
+};
 
-// Reads the document straight into the records. Syntax is checked as the text goes
-// by, so a text that is not JSON fails as such wherever the reader is.
-class Reader {
+class SaxReader;
+
+enum class SaxKind { Scalar, Record, List };
+
+struct SaxSlot;
+
+// How values of one C++ type are filled from events.
+struct SaxOps {
+  SaxKind kind = SaxKind::Scalar;
+  const char* expected = "";
+  bool nullIsMissing = false;
+  // Scalars: fills the target from the reader's current event, or throws.
+  void (*scalar)(SaxReader& reader, void* target, Kind found) = nullptr;
+  // Records and lists: starts the value afresh; returns what members or elements go into.
+  void* (*begin)(void* target) = nullptr;
+  // Records: the slot for a member's value; false when the record has no such member.
+  bool (*member)(void* record, std::string_view key, SaxSlot& child) = nullptr;
+  // Lists: appends an element and points the slot at it.
+  void (*element)(void* list, SaxSlot& child) = nullptr;
+};
+
+struct SaxSlot {
+  // Null while skipping a member of another name.
+  const SaxOps* ops = nullptr;
+  void* target = nullptr;
+  bool open = false;
+  bool member = false;
+  bool rootMember = false;
+  int skipDepth = 0;
+  std::string_view name;
+  long index = -1;
+};
+
+template <typename T> const SaxOps& saxOps();
+
+class SaxReader {
 public:
-  explicit Reader(std::string_view json) : in_(json) {}
+  using json = nlohmann::json;
 
-  void document(Data& data) {
-    read(data, Where{});
-    in_.finish();
+  explicit SaxReader(Data& data) {
+    SaxSlot root;
+    root.ops = &saxOps<Data>();
+    root.target = &data;
+    stack_.push_back(root);
+  }
+  void finish() {
+    if (records_ == 0) fail("holds none of the save's records (User, Setting, Characters, StageUnlock, Play)", true);
+  }
+
+  // --- nlohmann's SAX events --------------------------------------------------------
+  bool null() { return scalar(Kind::Null); }
+  bool boolean(bool value) {
+    boolean_ = value;
+    return scalar(value ? Kind::True : Kind::False);
+  }
+  bool number_integer(json::number_integer_t value) {
+    number_ = SaxNumber{true, value < 0,
+                        value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value),
+                        static_cast<double>(value), {}};
+    return scalar(Kind::Number);
+  }
+  bool number_unsigned(json::number_unsigned_t value) {
+    number_ = SaxNumber{true, false, value, static_cast<double>(value), {}};
+    return scalar(Kind::Number);
+  }
+  bool number_float(json::number_float_t value, const json::string_t& text) {
+    number_ = SaxNumber{false, std::signbit(value), 0, value, text};
+    return scalar(Kind::Number);
+  }
+  bool string(json::string_t& value) {
+    string_ = &value;
+    return scalar(Kind::String);
+  }
+  bool binary(json::binary_t&) { return scalar(Kind::Bad); }
+  bool start_object(std::size_t) { return start(Kind::Object); }
+  bool start_array(std::size_t) { return start(Kind::Array); }
+  bool end_object() { return end(); }
+  bool end_array() { return end(); }
+  bool key(json::string_t& key) {
+    SaxSlot& record = stack_.back();
+    if (!record.ops) return true; // inside a skipped value
+    SaxSlot child;
+    child.member = true;
+    child.rootMember = stack_.size() == 1;
+    // Members with other names are ignored.
+    if (!record.ops->member(record.target, key, child)) child.ops = nullptr;
+    stack_.push_back(child);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    throw SyntaxError(std::string("not JSON: ") + e.what());
+  }
+
+  // --- what the slots' operations read -------------------------------------------------
+  const SaxNumber& number() const { return number_; }
+  bool flag() const { return boolean_; }
+  std::string& text() { return *string_; }
+  [[noreturn]] void fail(const std::string& problem, bool document = false) const {
+    std::string place;
+    for (size_t i = 1; !document && i < stack_.size(); ++i) {
+      const SaxSlot& slot = stack_[i];
+      if (slot.index >= 0) place += "[" + std::to_string(slot.index) + "]";
+      else place += (place.empty() ? "" : ".") + std::string(slot.name);
+    }
+    throw FormatError((place.empty() ? std::string("document") : place) + ": " + problem);
+  }
+  [[noreturn]] void wrongType(const SaxSlot& slot, Kind found) const {
+    fail(std::string("expected ") + slot.ops->expected + ", found " + kindName(found));
   }
 
 private:
-  [[noreturn]] void wrongType(const Where& where, std::string_view expected, Kind found) {
-    // What starts no value is a syntax error, which skipping it reports as such.
-    if (found == Kind::End || found == Kind::Bad) in_.skipValue();
-    fail(where, std::string("expected ") + std::string(expected) + ", found " + JsonCursor::kindName(found));
-  }
-
-  template <typename Int> void readInteger(Int& out, const Where& where) {
-    using Limits = std::numeric_limits<Int>;
-    const Kind kind = in_.peek();
-    if (kind != Kind::Number) wrongType(where, "an integer", kind);
-    const JsonCursor::Number n = in_.readNumber();
-    const auto outOfRange = [&] { fail(where, "value " + std::string(n.text) + " out of range"); };
-    if (n.integer) {
-      // The records' integers are at most 32 bits wide, so their limits fit in 64.
-      const auto limit = n.negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(Limits::min()))
-                                    : static_cast<std::uint64_t>(Limits::max());
-      if (n.magnitude > limit) outOfRange();
-      out = n.negative ? static_cast<Int>(-static_cast<std::int64_t>(n.magnitude)) : static_cast<Int>(n.magnitude);
-      return;
+  // The slot the next value goes into: a list's next element, or the pending one.
+  SaxSlot& receiver() {
+    SaxSlot& top = stack_.back();
+    if (top.open && top.ops && top.ops->kind == SaxKind::List) {
+      SaxSlot element;
+      element.index = static_cast<long>(elements_.back()++);
+      top.ops->element(top.target, element);
+      stack_.push_back(element);
+      return stack_.back();
     }
-    // Some writers put whole numbers as 3.0; anything with a fraction is not an integer.
-    if (n.value != std::trunc(n.value)) fail(where, "expected an integer, found " + std::string(n.text));
-    if (n.value < static_cast<double>(Limits::min()) || n.value > static_cast<double>(Limits::max())) outOfRange();
-    out = static_cast<Int>(n.value);
+    return top;
   }
 
-  template <typename Real> void readReal(Real& out, const Where& where) {
-    const Kind kind = in_.peek();
-    if (kind != Kind::Number) wrongType(where, "a number", kind);
-    const JsonCursor::Number n = in_.readNumber();
-    // Whole numbers are narrowed straight from the integer, so that large ones are
-    // rounded once, not twice.
-    Real value = 0;
-    if (n.integer) {
-      const Real size = static_cast<Real>(n.magnitude);
-      value = n.negative ? -size : size;
-    } else {
-      value = static_cast<Real>(n.value);
+  bool scalar(Kind found) {
+    SaxSlot& slot = receiver();
+    if (!slot.ops) {
+      if (!slot.open) stack_.pop_back();
+      return true;
     }
-    if (!std::isfinite(value)) fail(where, "value " + std::string(n.text) + " out of range");
-    out = value;
-  }
-
-  void read(std::uint8_t& out, const Where& where) { readInteger(out, where); }
-  void read(std::int8_t& out, const Where& where) { readInteger(out, where); }
-  void read(std::int32_t& out, const Where& where) { readInteger(out, where); }
-  void read(float& out, const Where& where) { readReal(out, where); }
-  void read(double& out, const Where& where) { readReal(out, where); }
-
-  void read(bool& out, const Where& where) {
-    const Kind kind = in_.peek();
-    if (kind != Kind::True && kind != Kind::False) wrongType(where, "true or false", kind);
-    out = in_.readBool();
-  }
-
-  void read(std::string& out, const Where& where) {
-    const Kind kind = in_.peek();
-    if (kind != Kind::String) wrongType(where, "a string", kind);
-    in_.readString(out);
-  }
-
-  template <typename T> void read(std::vector<T>& out, const Where& where) {
-    const Kind kind = in_.peek();
-    if (kind != Kind::Array) wrongType(where, "a list", kind);
-    out.clear();
-    long index = 0;
-    for (bool more = in_.enterArray(); more; more = in_.nextElement()) {
-      T item{};
-      read(item, Where{&where, {}, index++});
-      out.push_back(std::move(item));
+    if (found == Kind::Null && slot.member && slot.ops->nullIsMissing) {
+      stack_.pop_back();
+      return true;
     }
+    if (slot.rootMember) ++records_;
+    if (slot.ops->kind != SaxKind::Scalar) wrongType(slot, found);
+    slot.ops->scalar(*this, slot.target, found);
+    stack_.pop_back();
+    return true;
   }
 
-  template <typename T> void read(std::optional<T>& out, const Where& where) {
-    T record{};
-    read(record, where);
-    out = std::move(record);
-  }
-
-  template <Record R> void read(R& record, const Where& where) {
-    const Kind kind = in_.peek();
-    if (kind != Kind::Object) wrongType(where, "an object", kind);
-    for (bool more = in_.enterObject(key_); more; more = in_.nextMember(key_)) {
-      bool known = false;
-      fields(record, [&](std::string_view name, auto& value) {
-        if (known || name != key_) return;
-        known = true;
-        member(value, Where{&where, name});
-      });
-      // Members with other names are ignored.
-      if (!known) in_.skipValue();
+  bool start(Kind found) {
+    SaxSlot& slot = receiver();
+    if (!slot.ops) {
+      slot.open = true;
+      ++slot.skipDepth;
+      return true;
     }
+    if (slot.rootMember) ++records_;
+    const SaxKind wanted = found == Kind::Object ? SaxKind::Record : SaxKind::List;
+    if (slot.ops->kind != wanted) wrongType(slot, found);
+    slot.target = slot.ops->begin(slot.target);
+    slot.open = true;
+    if (wanted == SaxKind::List) elements_.push_back(0);
+    return true;
   }
 
-  template <typename T> void member(T& value, const Where& where) {
-    if (in_.peek() == Kind::Null) {
-      if constexpr (nullIsMissing<T>) {
-        in_.readNull();
-        return;
-      } else {
-        wrongType(where, "a value", Kind::Null);
-      }
+  bool end() {
+    SaxSlot& slot = stack_.back();
+    if (!slot.ops) {
+      if (--slot.skipDepth == 0) stack_.pop_back();
+      return true;
     }
-    if constexpr (Record<T>) {
-      // A record given twice is the last one given, whole.
-      T fresh{};
-      read(fresh, where);
-      value = std::move(fresh);
-    } else {
-      read(value, where);
-    }
+    if (slot.ops->kind == SaxKind::List) elements_.pop_back();
+    stack_.pop_back();
+    return true;
   }
 
-  JsonCursor in_;
-  // Only the member being matched needs its name, so one buffer serves every depth.
-  std::string key_;
+  std::vector<SaxSlot> stack_;
+  // Elements so far of each open list, innermost last.
+  std::vector<std::size_t> elements_;
+  SaxNumber number_;
+  bool boolean_ = false;
+  std::string* string_ = nullptr;
+  int records_ = 0;
 };
+
+template <typename Int> void saxInteger(SaxReader& reader, void* target, Kind found) {
+  using Limits = std::numeric_limits<Int>;
+  if (found != Kind::Number) reader.fail(std::string("expected an integer, found ") + kindName(found));
+  const SaxNumber& n = reader.number();
+  Int& out = *static_cast<Int*>(target);
+  const auto outOfRange = [&] {
+    reader.fail("value " + (n.integer ? (n.negative ? "-" : "") + std::to_string(n.magnitude) : n.text) + " out of range");
+  };
+  if (n.integer) {
+    const auto limit = n.negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(Limits::min()))
+                                  : static_cast<std::uint64_t>(Limits::max());
+    if (n.magnitude > limit) outOfRange();
+    out = n.negative ? static_cast<Int>(-static_cast<std::int64_t>(n.magnitude)) : static_cast<Int>(n.magnitude);
+    return;
+  }
+  // Some writers put whole numbers as 3.0; anything with a fraction is not an integer.
+  if (n.value != std::trunc(n.value)) reader.fail("expected an integer, found " + n.text);
+  if (n.value < static_cast<double>(Limits::min()) || n.value > static_cast<double>(Limits::max())) outOfRange();
+  out = static_cast<Int>(n.value);
+}
+
+template <typename Real> void saxReal(SaxReader& reader, void* target, Kind found) {
+  if (found != Kind::Number) reader.fail(std::string("expected a number, found ") + kindName(found));
+  const SaxNumber& n = reader.number();
+  // Whole numbers are narrowed straight from the integer, so that large ones are
+  // rounded once, not twice.
+  Real value = 0;
+  if (n.integer) {
+    const Real size = static_cast<Real>(n.magnitude);
+    value = n.negative ? -size : size;
+  } else {
+    value = static_cast<Real>(n.value);
+  }
+  if (!std::isfinite(value)) reader.fail("value " + n.text + " out of range");
+  *static_cast<Real*>(target) = value;
+}
+
+template <typename T> struct SaxOpsOf;
+
+template <typename T>
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct SaxOpsOf<T> {
+  static SaxOps make() {
+    SaxOps ops;
+    ops.expected = "an integer";
+    ops.scalar = saxInteger<T>;
+    return ops;
+  }
+};
+template <typename T>
+  requires std::is_floating_point_v<T>
+struct SaxOpsOf<T> {
+  static SaxOps make() {
+    SaxOps ops;
+    ops.expected = "a number";
+    ops.scalar = saxReal<T>;
+    return ops;
+  }
+};
+template <> struct SaxOpsOf<bool> {
+  static SaxOps make() {
+    SaxOps ops;
+    ops.expected = "true or false";
+    ops.scalar = [](SaxReader& reader, void* target, Kind found) {
+      if (found != Kind::True && found != Kind::False)
+        reader.fail(std::string("expected true or false, found ") + kindName(found));
+      *static_cast<bool*>(target) = reader.flag();
+    };
+    return ops;
+  }
+};
+template <> struct SaxOpsOf<std::string> {
+  static SaxOps make() {
+    SaxOps ops;
+    ops.expected = "a string";
+    ops.nullIsMissing = true;
+    ops.scalar = [](SaxReader& reader, void* target, Kind found) {
+      if (found != Kind::String) reader.fail(std::string("expected a string, found ") + kindName(found));
+      *static_cast<std::string*>(target) = std::move(reader.text());
+    };
+    return ops;
+  }
+};
+template <typename T> struct SaxOpsOf<std::vector<T>> {
+  static SaxOps make() {
+    SaxOps ops;
+    ops.kind = SaxKind::List;
+    ops.expected = "a list";
+    ops.nullIsMissing = true;
+    ops.begin = [](void* target) -> void* {
+      static_cast<std::vector<T>*>(target)->clear();
+      return target;
+    };
+    ops.element = [](void* list, SaxSlot& child) {
+      auto& items = *static_cast<std::vector<T>*>(list);
+      items.emplace_back();
+      child.ops = &saxOps<T>();
+      child.target = &items.back();
+    };
+    return ops;
+  }
+};
+template <typename T> struct SaxOpsOf<std::optional<T>> {
+  static SaxOps make() {
+    SaxOps ops = saxOps<T>();
+    ops.begin = [](void* target) -> void* { return &static_cast<std::optional<T>*>(target)->emplace(); };
+    return ops;
+  }
+};
+template <Record R> struct SaxOpsOf<R> {
+  static SaxOps make() {
+    SaxOps ops;
+    ops.kind = SaxKind::Record;
+    ops.expected = "an object";
+    ops.nullIsMissing = true;
+    // A record given twice is the last one given, whole.
+    ops.begin = [](void* target) -> void* {
+      *static_cast<R*>(target) = R{};
+      return target;
+    };
+    ops.member = [](void* record, std::string_view key, SaxSlot& child) {
+      bool known = false;
+      fields(*static_cast<R*>(record), [&](std::string_view name, auto& value) {
+        if (known || name != key) return;
+        known = true;
+        child.ops = &saxOps<std::remove_cvref_t<decltype(value)>>();
+        child.target = &value;
+        child.name = name;
+      });
+      return known;
+    };
+    return ops;
+  }
+};
+
+template <typename T> const SaxOps& saxOps() {
+  static const SaxOps ops = SaxOpsOf<T>::make();
+  return ops;
+}
 
 } // namespace
 
@@ -467,11 +695,15 @@ std::string SaveDocument::toJson(const Data& data) {
 
 std::optional<Data> SaveDocument::fromJson(std::string_view json, std::string* error) {
   try {
+    // JSON has no raw NUL anywhere, but nlohmann-json ends the text at one.
+    if (const size_t nul = json.find('\0'); nul != std::string_view::npos)
+      throw SyntaxError("not JSON: a NUL byte at offset " + std::to_string(nul));
     Data data;
-    Reader(json).document(data);
+    SaxReader reader(data);
+    nlohmann::json::sax_parse(json.begin(), json.end(), &reader, nlohmann::json::input_format_t::json, true);
+    reader.finish();
     return data;
   } catch (const std::exception& e) {
-    // JsonCursor's errors say "not JSON"; the reader's say where in the records.
     if (error) *error = e.what();
   } catch (...) {
     if (error) *error = "unknown failure while reading the save document";

@@ -20,9 +20,13 @@ template <typename T> T& present(std::optional<T>& record) {
 template <typename T> T copyOrNew(const std::optional<T>& record) { return record ? *record : T{}; }
 
 // Runs one operation so that no failure escapes into the game: it is logged instead.
-template <typename Operation> auto guarded(const char* name, Operation operation) -> decltype(operation()) {
+// The save folder stays locked from the read to the write, so another writer's
+// operation comes wholly before or wholly after this one.
+template <typename Operation>
+auto guarded(SaveManager& manager, const char* name, Operation operation) -> decltype(operation()) {
   using Result = decltype(operation());
   try {
+    const SaveManager::FolderLock lock = manager.lockFolder();
     return operation();
   } catch (const std::exception& e) {
     logError("save: ", name, " failed: ", e.what());
@@ -41,13 +45,13 @@ void SaveLoadHandler::begin() {
   data = savemanager.P_Data;
 }
 
-void SaveLoadHandler::commit() {
+bool SaveLoadHandler::commit() {
   savemanager.P_Data = data;
-  savemanager.SaveGame();
+  return savemanager.SaveGame();
 }
 
-void SaveLoadHandler::InitSaveHandler() {
-  guarded("InitSaveHandler", [&] {
+bool SaveLoadHandler::InitSaveHandler() {
+  return guarded(savemanager, "InitSaveHandler", [&] {
     begin();
     // Fills up to both heroes rather than only an empty list, so a list cut short
     // still gives every hero its entry.
@@ -63,12 +67,12 @@ void SaveLoadHandler::InitSaveHandler() {
       data.Setting = setting;
     }
     if (data.StageUnlock.empty()) data.StageUnlock.push_back(0);
-    commit();
+    return commit();
   });
 }
 
 void SaveLoadHandler::SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language) {
-  guarded("SaveSetting", [&] {
+  guarded(savemanager, "SaveSetting", [&] {
     begin();
     mSetting& setting = present(data.Setting);
     setting.music = music;
@@ -80,7 +84,7 @@ void SaveLoadHandler::SaveSetting(float music, float sound, std::uint8_t togglec
 }
 
 void SaveLoadHandler::SaveUser(const mUser& user) {
-  guarded("SaveUser", [&] {
+  guarded(savemanager, "SaveUser", [&] {
     begin();
     data.User = user;
     commit();
@@ -88,7 +92,7 @@ void SaveLoadHandler::SaveUser(const mUser& user) {
 }
 
 void SaveLoadHandler::SaveHighScore(double hightscore) {
-  guarded("SaveHighScore", [&] {
+  guarded(savemanager, "SaveHighScore", [&] {
     begin();
     present(data.User).highscore = hightscore;
     commit();
@@ -96,7 +100,7 @@ void SaveLoadHandler::SaveHighScore(double hightscore) {
 }
 
 void SaveLoadHandler::SaveTotalCoin(double totalcoin) {
-  guarded("SaveTotalCoin", [&] {
+  guarded(savemanager, "SaveTotalCoin", [&] {
     begin();
     present(data.User).totalcoin = totalcoin;
     commit();
@@ -105,7 +109,7 @@ void SaveLoadHandler::SaveTotalCoin(double totalcoin) {
 
 void SaveLoadHandler::SaveUpgrade(std::uint8_t charid, const std::string& charname, std::uint8_t type, float value,
                                   double totalcost) {
-  guarded("SaveUpgrade", [&] {
+  guarded(savemanager, "SaveUpgrade", [&] {
     begin();
     // A hero the list does not reach yet gets its entry (and any before it) rather
     // than losing the paid upgrade.
@@ -131,7 +135,7 @@ void SaveLoadHandler::SaveUpgrade(std::uint8_t charid, const std::string& charna
 }
 
 void SaveLoadHandler::SaveGamePlay(const mPlay& play) {
-  guarded("SaveGamePlay", [&] {
+  guarded(savemanager, "SaveGamePlay", [&] {
     begin();
     data.Play = play;
     data.Play->date = mPlay::GetDateTime();
@@ -140,7 +144,7 @@ void SaveLoadHandler::SaveGamePlay(const mPlay& play) {
 }
 
 void SaveLoadHandler::SaveUnlockStage(std::int8_t stage, const ModalResult& score) {
-  guarded("SaveUnlockStage", [&] {
+  guarded(savemanager, "SaveUnlockStage", [&] {
     begin();
     const int next = stage + 1;
     if (next < 0 || next > 255) {
@@ -154,7 +158,7 @@ void SaveLoadHandler::SaveUnlockStage(std::int8_t stage, const ModalResult& scor
 }
 
 mPlay SaveLoadHandler::ClearGamePlay() {
-  return guarded("ClearGamePlay", [&] {
+  return guarded(savemanager, "ClearGamePlay", [&] {
     begin();
     data.ClearGameplay();
     commit();
@@ -163,7 +167,7 @@ mPlay SaveLoadHandler::ClearGamePlay() {
 }
 
 void SaveLoadHandler::SaveItemInventory(const std::vector<SlotData>& rec) {
-  guarded("SaveItemInventory", [&] {
+  guarded(savemanager, "SaveItemInventory", [&] {
     begin();
     present(data.Play).itemSlot = rec;
     commit();
@@ -171,21 +175,21 @@ void SaveLoadHandler::SaveItemInventory(const std::vector<SlotData>& rec) {
 }
 
 mSetting SaveLoadHandler::LoadSetting() {
-  return guarded("LoadSetting", [&] {
+  return guarded(savemanager, "LoadSetting", [&] {
     begin();
     return copyOrNew(data.Setting);
   });
 }
 
 mUser SaveLoadHandler::LoadUser() {
-  return guarded("LoadUser", [&] {
+  return guarded(savemanager, "LoadUser", [&] {
     begin();
     return copyOrNew(data.User);
   });
 }
 
 mCharacter SaveLoadHandler::LoadMod(std::uint8_t charid) {
-  return guarded("LoadMod", [&] {
+  return guarded(savemanager, "LoadMod", [&] {
     begin();
     if (charid < data.Characters.size()) return data.Characters[charid];
     logWarning("save: no upgrade record for hero ", int(charid), "; handing out one without upgrades");
@@ -196,21 +200,21 @@ mCharacter SaveLoadHandler::LoadMod(std::uint8_t charid) {
 }
 
 std::vector<std::uint8_t> SaveLoadHandler::LoadStageUnlock() {
-  return guarded("LoadStageUnlock", [&] {
+  return guarded(savemanager, "LoadStageUnlock", [&] {
     begin();
     return data.StageUnlock;
   });
 }
 
 mPlay SaveLoadHandler::LoadGamePlay() {
-  return guarded("LoadGamePlay", [&] {
+  return guarded(savemanager, "LoadGamePlay", [&] {
     begin();
     return copyOrNew(data.Play);
   });
 }
 
 std::vector<std::uint8_t> SaveLoadHandler::LoadItemPicked(std::uint8_t opt) {
-  return guarded("LoadItemPicked", [&] {
+  return guarded(savemanager, "LoadItemPicked", [&] {
     begin();
     if (!data.Play) return std::vector<std::uint8_t>{};
     switch (opt) {
@@ -223,7 +227,7 @@ std::vector<std::uint8_t> SaveLoadHandler::LoadItemPicked(std::uint8_t opt) {
 }
 
 ModalResult SaveLoadHandler::LoadModalResultPlayScore(std::uint8_t opt) {
-  return guarded("LoadModalResultPlayScore", [&] {
+  return guarded(savemanager, "LoadModalResultPlayScore", [&] {
     begin();
     if (opt != 0) return data.Play ? data.Play->Result : ModalResult{};
     return data.User ? data.User->Result : ModalResult{};

@@ -25,8 +25,9 @@ public:
   Data data;
 
   // Once at game start, before anything else reads the save: makes sure both heroes,
-  // the settings and stage 0 are there.
-  void InitSaveHandler();
+  // the settings and stage 0 are there. True when the save on disk now holds them
+  // (the game goes on either way; a tool must be able to tell).
+  bool InitSaveHandler();
 
   void SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language);
   void SaveUser(const mUser& user);
@@ -56,8 +57,8 @@ public:
 private:
   // Reads the file into data.
   void begin();
-  // Writes data back.
-  void commit();
+  // Writes data back; true when the file now holds it.
+  bool commit();
 };
 
 } // namespace duskrun

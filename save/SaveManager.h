@@ -5,14 +5,21 @@
 // same bytes again.)
 //
 // Beyond the plain read and write, the file is guarded so that no progress is lost:
-// - writes replace the file atomically;
+// - writes replace the file atomically, through temporary files of their own, and
+//   never write through a link planted in the folder;
 // - the file being replaced is kept as save.bin.bak when it was readable;
-// - a file that cannot be read is copied aside as save.bin.unreadable-<time> before
-//   anything is written over it;
-// - when the file cannot be read (or is gone) and the backup can, the backup is loaded.
+// - a file that cannot be read (the save or its backup) is copied aside as
+//   <name>.unreadable-<time> before anything is written over it; what is not a file
+//   at all (a folder) is moved aside whole;
+// - a document that reads as JSON but holds none of the save's records is unreadable;
+// - when the file cannot be read (or is gone) and the backup can, the backup is loaded;
+// - each operation holds an advisory lock on the save folder, so a second writer (the
+//   save tool, another window) waits for it instead of tearing the file or losing an
+//   update; temporaries a killed writer left behind are removed once the lock is held.
 #include "save/Data.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +36,25 @@ public:
 
   // Places the file in the data folder in use (DataFolder).
   SaveManager();
+  ~SaveManager();
+  SaveManager(const SaveManager&) = delete;
+  SaveManager& operator=(const SaveManager&) = delete;
+
+  // Holds the save folder's lock while it lives; locks taken inside it (every
+  // operation takes one) nest. A read-modify-write holds one across both halves.
+  class FolderLock {
+  public:
+    FolderLock(FolderLock&& other) noexcept : manager_(other.manager_) { other.manager_ = nullptr; }
+    FolderLock& operator=(FolderLock&&) = delete;
+    ~FolderLock();
+
+  private:
+    friend class SaveManager;
+    explicit FolderLock(SaveManager* manager) : manager_(manager) {}
+    SaveManager* manager_;
+  };
+  [[nodiscard]] FolderLock lockFolder();
+  static constexpr const char* lockFilename = "save.lock";
 
   const std::string& dir() const { return dir_; }
   const std::string& path() const { return path_; }
@@ -63,8 +89,14 @@ private:
   bool replaceFile(const std::string& fileText, const std::string* json);
   bool loadBackup(std::string_view why);
   bool protectCurrentFile(const std::string& replacement);
-  bool keepAside(const std::optional<std::string>& contents);
+  bool protectBackup();
+  void rotateBackup(const std::string& current);
+  // Keeps an unreadable file as <file>.unreadable-<time>: a copy of its contents, or
+  // the thing itself moved aside when it has none that can be read (a folder).
+  bool keepAside(const std::string& file, const std::optional<std::string>& contents, const std::string& what);
   bool isKnown(const std::string& fileText) const { return known_ && known_->text == fileText; }
+  void unlockFolder();
+  void removeLeftovers();
 
   std::string dir_;
   std::string path_;
@@ -77,9 +109,17 @@ private:
     std::string json;
   };
   std::optional<KnownFile> known_;
-  // The unreadable text last kept aside, so repeated failed writes keep it once.
-  std::optional<std::string> keptAside_;
-  std::string keptAsidePath_;
+  // The backup's text as this store last wrote it: known good without deciphering.
+  std::optional<std::string> knownBackup_;
+  // The unreadable text last kept aside per file, so repeated failed writes keep it once.
+  struct KeptAside {
+    std::string contents;
+    std::string path;
+  };
+  std::map<std::string, KeptAside> keptAside_;
+  int lockDepth_ = 0;
+  int lockFd_ = -1;
+  bool leftoversRemoved_ = false;
 };
 
 } // namespace duskrun

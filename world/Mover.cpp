@@ -8,7 +8,13 @@
 namespace duskrun {
 
 DUSKRUN_COMPONENT(Mover) {
-  type.field("travel", &Mover::travel).field("duration", &Mover::duration).field("phase", &Mover::phase);
+  // A duration of 0 or less would leave the platform standing where it was placed.
+  type.field("travel", &Mover::travel)
+      .field("duration", &Mover::duration,
+             [](const float& seconds) -> const char* {
+               return std::isfinite(seconds) && seconds > 0.0f ? nullptr : "must be above 0 seconds";
+             })
+      .field("phase", &Mover::phase);
 }
 
 void Mover::onCreated() {

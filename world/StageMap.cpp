@@ -193,11 +193,9 @@ void StageMap::onCreated() {
   if (map.empty()) return;
   errors.clear();
   auto source = loadTiledMap(Content::instance().fileOf(map, "").string(), errors);
-  if (!source) {
-    for (const auto& error : errors) logError(error);
-    return;
-  }
-  build(*source);
+  // A map that loads may still have left pieces out; each says so.
+  for (const auto& error : errors) logError(error);
+  if (source) build(*source);
 }
 
 bool StageMap::build(const TiledMap& source) {
@@ -453,6 +451,9 @@ void StageMap::placeTemplate(const TiledMap& source, const TiledObject& placed, 
   options.position = source.toWorld(anchorOf(placed), pixelsPerUnit);
   options.parent = &object();
   options.overrides = &overrides;
+  // A bad override is the map's fault: its reports name the map and the object.
+  options.overridesFile = source.file;
+  options.overridesPlace = "objects." + std::to_string(placed.id);
   // The template's own reports are logged where they arise; they are kept here too.
   options.errors = &errors;
   SceneObject* instance = instantiate(object().world(), *found, options);

@@ -30,6 +30,21 @@ std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>>& c
   return c;
 }
 
+// A member's text, or "" when the value is no object, lacks it or holds no string there:
+// hostile documents get a report, never an exception.
+std::string textOf(const Json& j, const char* key) {
+  if (!j.is_object()) return {};
+  const auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// A member as it stands, or `fallback` when the value is no object or lacks it.
+Json memberOf(const Json& j, const char* key, Json fallback) {
+  if (!j.is_object()) return fallback;
+  const auto it = j.find(key);
+  return it != j.end() ? *it : fallback;
+}
+
 template <typename E> bool readEnum(const Json& j, E& out) {
   if (!j.is_string()) return false;
   for (const auto& [name, value] : EnumNames<E>::names)
@@ -52,7 +67,7 @@ public:
       report(where, "a transition is an object");
       return false;
     }
-    const std::string to = t.value("to", std::string());
+    const std::string to = textOf(t, "to");
     out.destination = c_.findState(to);
     if (out.destination < 0) {
       report(where + ".to", "no state \"" + to + "\"");
@@ -97,7 +112,7 @@ public:
         const Json& c = t["conditions"][i];
         const std::string at = where + ".conditions[" + std::to_string(i) + "]";
         TransitionCondition cond;
-        const std::string param = c.is_object() ? c.value("parameter", std::string()) : std::string();
+        const std::string param = textOf(c, "parameter");
         cond.parameter = c_.findParameter(param);
         if (cond.parameter < 0) {
           report(at, "no parameter \"" + param + "\"");
@@ -169,7 +184,7 @@ int AnimatorController::findParameter(std::string_view name) const {
 
 std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& json, const std::string& file) {
   Content& content = Content::instance();
-  if (!json.is_object() || json.value("type", std::string()) != "AnimatorController") {
+  if (textOf(json, "type") != "AnimatorController") {
     content.report(file, "type", "is not an animator controller");
     return nullptr;
   }
@@ -212,7 +227,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& json, 
     if (!params.is_array()) reader.report("parameters", "is a list");
   }
 
-  const Json states = json.value("states", Json::array());
+  const Json states = memberOf(json, "states", Json::array());
   if (!states.is_array() || states.empty()) {
     reader.report("states", "a controller needs at least one state");
     return nullptr;
@@ -221,7 +236,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& json, 
   for (size_t i = 0; i < states.size(); ++i) {
     AnimatorStateDef state;
     const Json& s = states[i];
-    state.name = s.is_object() ? s.value("name", std::string()) : std::string();
+    state.name = textOf(s, "name");
     if (state.name.empty() || c->findState(state.name) >= 0) {
       reader.report("states[" + std::to_string(i) + "]", "needs a name of its own");
       state.name = "#" + std::to_string(i);
@@ -263,17 +278,17 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& json, 
         state.speedParameter = -1;
       }
     }
-    const Json transitions = s.value("transitions", Json::array());
+    const Json transitions = memberOf(s, "transitions", Json::array());
     for (size_t t = 0; transitions.is_array() && t < transitions.size(); ++t) {
       StateTransition transition;
       if (reader.transition(transitions[t], where + ".transitions[" + std::to_string(t) + "]", transition, &state))
         state.transitions.push_back(std::move(transition));
     }
-    const Json hooks = s.value("hooks", Json::array());
+    const Json hooks = memberOf(s, "hooks", Json::array());
     for (size_t h = 0; hooks.is_array() && h < hooks.size(); ++h) {
       const std::string at = where + ".hooks[" + std::to_string(h) + "]";
       const Json& hook = hooks[h];
-      const std::string typeName = hook.is_object() ? hook.value("type", std::string()) : std::string();
+      const std::string typeName = textOf(hook, "type");
       const TypeInfo* type = registry.find(typeName);
       if (!type || type->kind != TypeKind::StateHook || !type->create) {
         reader.report(at, "no state hook type \"" + typeName + "\"");
@@ -293,7 +308,7 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(const Json& json, 
       state.hooks.push_back(std::move(def));
     }
   }
-  const Json any = json.value("anyState", Json::array());
+  const Json any = memberOf(json, "anyState", Json::array());
   for (size_t t = 0; any.is_array() && t < any.size(); ++t) {
     StateTransition transition;
     if (reader.transition(any[t], "anyState[" + std::to_string(t) + "]", transition, nullptr))

@@ -1,5 +1,6 @@
 #include "engine/assets/Content.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
 
@@ -88,6 +89,12 @@ std::shared_ptr<const nlohmann::json> Content::loadJson(std::string_view resourc
   }
   std::stringstream text;
   text << in.rdbuf();
+  // Copying or walking a parsed document recurses; a hostile file must not get that far.
+  if (const size_t depth = jsonNestingDepth(text.view()); depth > kMaxContentNesting) {
+    report(name + ".json", "(document)",
+           "nested deeper than " + std::to_string(kMaxContentNesting) + " levels (" + std::to_string(depth) + ")");
+    return nullptr;
+  }
   try {
     auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
     json_.emplace(name, doc);
@@ -148,17 +155,18 @@ std::shared_ptr<const Template> Content::loadTemplate(std::string_view resourceP
   auto json = loadJson(resourcePath);
   if (!json) return nullptr;
   const std::string name(resourcePath);
-  if (!json->is_object() || json->value("type", "") != "Template") {
+  const auto type = json->is_object() ? json->find("type") : json->end();
+  if (!json->is_object() || type == json->end() || *type != "Template") {
     report(name + ".json", "type", "a template must say \"type\": \"Template\"");
     return nullptr;
   }
-  if (!json->contains("root") || !(*json)["root"].is_object()) {
+  if (!json->contains("root") || !json->at("root").is_object()) {
     report(name + ".json", "root", "a template needs a root object");
     return nullptr;
   }
   auto t = std::make_shared<Template>();
   t->resourcePath = name;
-  t->root = (*json)["root"];
+  t->root = json->at("root");
   templates_.emplace(name, t);
   return t;
 }

@@ -78,14 +78,16 @@ void applyObjectMembers(Build& build, SceneObject& object, const nlohmann::json&
   }
 }
 
-void applyOverrides(Build& build, SceneObject& root, const nlohmann::json& overrides, const std::string& file) {
-  if (!overrides.is_object()) return report(build, file, "overrides", "expected an object");
+// place: what the overrides' reports name before each key ("overrides").
+void applyOverrides(Build& build, SceneObject& root, const nlohmann::json& overrides, const std::string& file,
+                    const std::string& place = "overrides") {
+  if (!overrides.is_object()) return report(build, file, place, "expected an object");
   const auto& registry = TypeRegistry::instance();
   for (const auto& [key, fields] : overrides.items()) {
     const size_t colon = key.rfind(':');
     const std::string childPath = colon == std::string::npos ? std::string() : key.substr(0, colon);
     const std::string typeName = colon == std::string::npos ? key : key.substr(colon + 1);
-    const std::string where = "overrides." + key;
+    const std::string where = place + "." + key;
     SceneObject* target = root.find(childPath);
     if (!target) {
       report(build, file, where, "no object \"" + childPath + "\" in the template");
@@ -115,10 +117,10 @@ void applyOverrides(Build& build, SceneObject& root, const nlohmann::json& overr
 }
 
 SceneObject* buildNode(Build& build, const nlohmann::json& node, SceneObject* parent, const std::string& file,
-                       const std::string& where, SceneObject* treeRoot, int nesting);
+                       const std::string& where, SceneObject* treeRoot, int nesting, int depth);
 
 SceneObject* buildTemplateInstance(Build& build, const nlohmann::json& node, SceneObject* parent, const std::string& file,
-                                   const std::string& where, int nesting) {
+                                   const std::string& where, int nesting, int depth) {
   if (!node["template"].is_string()) {
     report(build, file, where + "template", "expected a template path");
     return nullptr;
@@ -133,7 +135,8 @@ SceneObject* buildTemplateInstance(Build& build, const nlohmann::json& node, Sce
     report(build, file, where + "template", "cannot load template \"" + path + "\"");
     return nullptr;
   }
-  SceneObject* object = buildNode(build, nested->root, parent, nested->resourcePath + ".json", "", nullptr, nesting + 1);
+  SceneObject* object =
+      buildNode(build, nested->root, parent, nested->resourcePath + ".json", "", nullptr, nesting + 1, depth);
   if (!object) return nullptr;
   applyObjectMembers(build, *object, node, file, where);
   if (node.contains("overrides")) applyOverrides(build, *object, node["overrides"], file);
@@ -141,12 +144,12 @@ SceneObject* buildTemplateInstance(Build& build, const nlohmann::json& node, Sce
 }
 
 SceneObject* buildNode(Build& build, const nlohmann::json& node, SceneObject* parent, const std::string& file,
-                       const std::string& where, SceneObject* treeRoot, int nesting) {
+                       const std::string& where, SceneObject* treeRoot, int nesting, int depth) {
   if (!node.is_object()) {
     report(build, file, where.empty() ? "root" : where, "expected an object node");
     return nullptr;
   }
-  if (node.contains("template")) return buildTemplateInstance(build, node, parent, file, where, nesting);
+  if (node.contains("template")) return buildTemplateInstance(build, node, parent, file, where, nesting, depth);
 
   static const std::vector<std::string> known = {"name", "tag", "layer", "active", "position", "rotation",
                                                  "scale", "depth", "components", "children"};
@@ -154,7 +157,10 @@ SceneObject* buildNode(Build& build, const nlohmann::json& node, SceneObject* pa
     if (std::find(known.begin(), known.end(), key) == known.end())
       report(build, file, where + key, "unknown member of an object node");
 
-  SceneObject* object = build.world.createObject(node.value("name", std::string("Object")), parent);
+  // A name that is no string is reported with the other members below.
+  const auto name = node.find("name");
+  SceneObject* object =
+      build.world.createObject(name != node.end() && name->is_string() ? name->get<std::string>() : "Object", parent);
   if (!treeRoot) treeRoot = object;
   applyObjectMembers(build, *object, node, file, where);
 
@@ -187,9 +193,16 @@ SceneObject* buildNode(Build& build, const nlohmann::json& node, SceneObject* pa
   }
   if (node.contains("children")) {
     const auto& list = node["children"];
-    if (!list.is_array()) report(build, file, where + "children", "expected a list");
-    for (size_t i = 0; list.is_array() && i < list.size(); ++i)
-      buildNode(build, list[i], object, file, where + "children[" + std::to_string(i) + "].", treeRoot, nesting);
+    if (!list.is_array()) {
+      report(build, file, where + "children", "expected a list");
+    } else if (!list.empty() && depth >= kMaxObjectDepth) {
+      report(build, file, where + "children",
+             "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels; these children are left out");
+    } else {
+      for (size_t i = 0; i < list.size(); ++i)
+        buildNode(build, list[i], object, file, where + "children[" + std::to_string(i) + "].", treeRoot, nesting,
+                  depth + 1);
+    }
   }
   return object;
 }
@@ -201,14 +214,16 @@ SceneObject* instantiateImpl(World& world, const nlohmann::json& node, const std
   SceneObject* root = nullptr;
   {
     World::BuildScope scope(world);
-    root = buildNode(build, node, options.parent, file, "", nullptr, 0);
+    root = buildNode(build, node, options.parent, file, "", nullptr, 0, 0);
     if (root) {
       if (!options.keepTemplatePosition) {
         if (options.positionIsLocal || !options.parent) root->transform().setLocalPosition(options.position);
         else root->transform().setPosition(options.position);
         if (options.rotation != 0.0f) root->transform().setLocalRotation(options.rotation);
       }
-      if (options.overrides) applyOverrides(build, *root, *options.overrides, file);
+      if (options.overrides)
+        applyOverrides(build, *root, *options.overrides, options.overridesFile.empty() ? file : options.overridesFile,
+                       options.overridesPlace.empty() ? "overrides" : options.overridesPlace);
       // References are resolved on the whole tree, overrides included, before any hook runs.
       for (auto& resolve : build.deferred) resolve();
     }

@@ -12,6 +12,9 @@
 // Fields that point at objects are paths within the template's own tree ("" is its
 // root; a path starting with "/" names a root object of the scene). Overrides name
 // a component type ("PlayerMotor") or a child path and a type ("Body:SpriteRenderer").
+//
+// Objects nest at most kMaxObjectDepth levels below the root, templates placed inside
+// templates included; deeper children are reported and left out.
 #include "engine/core/Math.h"
 
 #include <nlohmann/json.hpp>
@@ -24,6 +27,8 @@ namespace duskrun {
 
 class SceneObject;
 class World;
+
+inline constexpr int kMaxObjectDepth = 64;
 
 class Template {
 public:
@@ -40,6 +45,10 @@ struct InstantiateOptions {
   // World position (default) or position local to the parent.
   bool positionIsLocal = false;
   const nlohmann::json* overrides = nullptr;
+  // Where `overrides` come from, for their reports: a file and the place in it
+  // ("Stage/1.tmj", "objects.12"). By default the template's file and "overrides".
+  std::string overridesFile;
+  std::string overridesPlace;
   // Reports go here as well as to the log (tests read them).
   std::vector<std::string>* errors = nullptr;
 };

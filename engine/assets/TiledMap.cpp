@@ -1,8 +1,13 @@
 #include "engine/assets/TiledMap.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/platform/FileIO.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
+#include <utility>
 
 namespace duskrun {
 namespace {
@@ -15,9 +20,15 @@ constexpr std::uint32_t kGidMask = 0x0FFFFFFFu;
 struct Reader {
   std::string file;
   std::vector<std::string>& errors;
-  size_t start = errors.size();
-  void fail(const std::string& where, const std::string& reason) { errors.push_back(file + ": " + where + ": " + reason); }
-  bool ok() const { return errors.size() == start; }
+  int refusals = 0;
+  // What makes the whole map unusable.
+  void fail(const std::string& where, const std::string& reason) {
+    errors.push_back(file + ": " + where + ": " + reason);
+    ++refusals;
+  }
+  // A piece the map goes on without.
+  void drop(const std::string& where, const std::string& reason) { errors.push_back(file + ": " + where + ": " + reason); }
+  bool ok() const { return refusals == 0; }
 
   int integer(const nlohmann::json& j, const char* key, const std::string& where, int fallback, bool required = false) {
     if (!j.contains(key)) {
@@ -32,11 +43,27 @@ struct Reader {
   }
   float number(const nlohmann::json& j, const char* key, const std::string& where, float fallback) {
     if (!j.contains(key)) return fallback;
-    if (!j[key].is_number()) {
-      fail(where + key, "expected a number");
+    float value = fallback;
+    if (!coordinate(j[key], value)) fail(where + key, "expected a number from " + bounds());
+    return value;
+  }
+  // Map pixels far past any map's size would only overflow the sums that place things.
+  static bool coordinate(const nlohmann::json& j, float& out) {
+    if (!j.is_number() || !(std::fabs(j.get<double>()) <= kMaxCoordinate)) return false;
+    out = j.get<float>();
+    return true;
+  }
+  static std::string bounds() {
+    const std::string limit = std::to_string(static_cast<long long>(kMaxCoordinate));
+    return "-" + limit + " to " + limit;
+  }
+  bool flag(const nlohmann::json& j, const char* key, const std::string& where, bool fallback) {
+    if (!j.contains(key)) return fallback;
+    if (!j[key].is_boolean()) {
+      fail(where + key, "expected true or false");
       return fallback;
     }
-    return j[key].get<float>();
+    return j[key].get<bool>();
   }
   std::string text(const nlohmann::json& j, const char* key, const std::string& where) {
     if (!j.contains(key)) return {};
@@ -83,6 +110,10 @@ std::optional<TiledTileset> readTileset(Reader& r, const nlohmann::json& entry, 
       r.fail(where + "source", "cannot read tile set \"" + source + "\"");
       return std::nullopt;
     }
+    if (jsonNestingDepth(*text) > kMaxContentNesting) {
+      r.fail(where + "source", "tile set \"" + source + "\" is nested deeper than " + std::to_string(kMaxContentNesting) + " levels");
+      return std::nullopt;
+    }
     external = nlohmann::json::parse(*text, nullptr, false);
     if (external.is_discarded() || !external.is_object()) {
       r.fail(where + "source", "tile set \"" + source + "\" is not valid JSON");
@@ -98,6 +129,21 @@ std::optional<TiledTileset> readTileset(Reader& r, const nlohmann::json& entry, 
   set.margin = r.integer(*body, "margin", where, 0);
   set.spacing = r.integer(*body, "spacing", where, 0);
   set.image = r.text(*body, "image", where);
+  // Tile ids are 28 bits wide; a set reaching past them, or of no size, holds nothing.
+  constexpr long long gidLimit = static_cast<long long>(kGidMask) + 1;
+  if (set.firstGid < 1 || set.tileCount < 0 || static_cast<long long>(set.firstGid) + set.tileCount > gidLimit) {
+    r.drop(where + "firstgid", "tile set \"" + set.name + "\" covers ids " + std::to_string(set.firstGid) + " to " +
+                                  std::to_string(static_cast<long long>(set.firstGid) + set.tileCount - 1) +
+                                  ", outside 1 to " + std::to_string(kGidMask) + "; left out");
+    return std::nullopt;
+  }
+  if (set.tileWidth <= 0 || set.tileHeight <= 0 || set.columns < 0 || set.margin < 0 || set.spacing < 0 ||
+      set.tileWidth > kMaxTileSize || set.tileHeight > kMaxTileSize || set.margin > kMaxTileSize ||
+      set.spacing > kMaxTileSize || set.columns > kMaxTileSize) {
+    r.drop(where + "tilewidth", "tile set \"" + set.name + "\" needs tile sizes from 1 to " + std::to_string(kMaxTileSize) +
+                                   " and columns, margin and spacing from 0 to " + std::to_string(kMaxTileSize) + "; left out");
+    return std::nullopt;
+  }
   if (body->contains("tiles") && (*body)["tiles"].is_array()) {
     for (const auto& t : (*body)["tiles"]) {
       TiledTile tile;
@@ -119,6 +165,14 @@ void readObject(Reader& r, const nlohmann::json& o, TiledLayer& layer, const std
   if (object.type.empty()) object.type = r.text(o, "class", where);
   object.position = {r.number(o, "x", where, 0), r.number(o, "y", where, 0)};
   object.size = {r.number(o, "width", where, 0), r.number(o, "height", where, 0)};
+  for (const auto& [key, value] : {std::pair{"width", object.size.x}, std::pair{"height", object.size.y}}) {
+    if (value < 0.0f) {
+      std::ostringstream reason;
+      reason << "must not be negative, is " << value << "; object " << object.id << " left out";
+      r.drop(where + key, reason.str());
+      return;
+    }
+  }
   object.rotation = r.number(o, "rotation", where, 0);
   object.visible = !o.contains("visible") || o["visible"] == true;
   object.properties = r.properties(o, where);
@@ -132,20 +186,22 @@ void readObject(Reader& r, const nlohmann::json& o, TiledLayer& layer, const std
       object.flippedVertically = (raw & kFlipVertical) != 0;
       object.shape = TiledShape::Tile;
     }
-  } else if (o.value("point", false)) {
+  } else if (r.flag(o, "point", where, false)) {
     object.shape = TiledShape::Point;
-  } else if (o.value("ellipse", false)) {
+  } else if (r.flag(o, "ellipse", where, false)) {
     object.shape = TiledShape::Ellipse;
   } else if (o.contains("polygon") || o.contains("polyline")) {
     const bool polygon = o.contains("polygon");
     object.shape = polygon ? TiledShape::Polygon : TiledShape::Polyline;
     const auto& list = o[polygon ? "polygon" : "polyline"];
     for (const auto& p : list) {
-      if (!p.is_object() || !p.contains("x") || !p.contains("y") || !p["x"].is_number() || !p["y"].is_number()) {
-        r.fail(where + (polygon ? "polygon" : "polyline"), "each point needs x and y");
+      Vec2 point;
+      if (!p.is_object() || !p.contains("x") || !p.contains("y") || !Reader::coordinate(p["x"], point.x) ||
+          !Reader::coordinate(p["y"], point.y)) {
+        r.fail(where + (polygon ? "polygon" : "polyline"), "each point needs x and y, numbers from " + Reader::bounds());
         continue;
       }
-      object.points.push_back({p["x"].get<float>(), p["y"].get<float>()});
+      object.points.push_back(point);
     }
     if (object.points.size() < 2) r.fail(where + "points", "a shape needs at least two points");
   } else if (o.contains("text")) {
@@ -189,7 +245,7 @@ void readLayers(Reader& r, const nlohmann::json& list, const std::string& prefix
         r.fail(at + "compression", "layer \"" + name + "\" is compressed; save the map with CSV layer format");
         continue;
       }
-      if (l.value("encoding", "csv") != "csv") {
+      if (l.contains("encoding") && r.text(l, "encoding", at) != "csv") {
         r.fail(at + "encoding", "layer \"" + name + "\" is base64; save the map with CSV layer format");
         continue;
       }
@@ -206,13 +262,46 @@ void readLayers(Reader& r, const nlohmann::json& list, const std::string& prefix
         continue;
       }
       layer.tiles.reserve(data.size());
-      for (const auto& gid : data) {
+      // Ids that name no tile are left empty, reported once per layer and kind.
+      struct Stray {
+        size_t count = 0;
+        size_t first = 0;
+        long long id = 0;
+      } negative, unknown;
+      const auto note = [](Stray& stray, size_t index, long long id) {
+        if (stray.count++ == 0) {
+          stray.first = index;
+          stray.id = id;
+        }
+      };
+      for (size_t index = 0; index < data.size(); ++index) {
+        const auto& gid = data[index];
         if (!gid.is_number_unsigned() && !gid.is_number_integer()) {
           r.fail(at + "data", "expected tile ids");
           break;
         }
-        layer.tiles.push_back(static_cast<std::uint32_t>(gid.get<std::uint64_t>()) & kGidMask);
+        std::uint32_t id = 0;
+        if (!gid.is_number_unsigned() && gid.get<long long>() < 0) {
+          note(negative, index, gid.get<long long>());
+        } else if (const std::uint64_t raw = gid.get<std::uint64_t>(); raw != 0) {
+          id = raw > 0xFFFFFFFFu ? 0 : static_cast<std::uint32_t>(raw) & kGidMask;
+          const TiledTileset* set = id ? map.tilesetOf(id) : nullptr;
+          if (!set || !set->contains(id)) {
+            note(unknown, index, static_cast<long long>(std::min<std::uint64_t>(raw, 0x7FFFFFFFFFFFFFFFull)));
+            id = 0;
+          }
+        }
+        layer.tiles.push_back(id);
       }
+      const auto more = [](const Stray& stray) {
+        return stray.count > 1 ? " (and " + std::to_string(stray.count - 1) + " more in this layer)" : std::string();
+      };
+      if (negative.count)
+        r.drop(at + "data[" + std::to_string(negative.first) + "]",
+               "tile id " + std::to_string(negative.id) + " is negative; left empty" + more(negative));
+      if (unknown.count)
+        r.drop(at + "data[" + std::to_string(unknown.first) + "]",
+               "tile id " + std::to_string(unknown.id) + " is in no tile set; left empty" + more(unknown));
     } else if (type == "objectgroup") {
       layer.kind = TiledLayer::Kind::Objects;
       if (l.contains("objects") && l["objects"].is_array()) {
@@ -252,11 +341,11 @@ std::optional<TiledMap> parseTiledMap(const nlohmann::json& doc, const std::stri
     r.fail("(document)", "not a map");
     return std::nullopt;
   }
-  if (doc.value("infinite", false)) {
+  if (r.flag(doc, "infinite", "", false)) {
     r.fail("infinite", "the map is infinite; the game reads finite maps only (Map > Map Properties > Infinite)");
     return std::nullopt;
   }
-  if (doc.value("orientation", "orthogonal") != "orthogonal") {
+  if (doc.contains("orientation") && r.text(doc, "orientation", "") != "orthogonal") {
     r.fail("orientation", "only orthogonal maps are read");
     return std::nullopt;
   }
@@ -267,7 +356,21 @@ std::optional<TiledMap> parseTiledMap(const nlohmann::json& doc, const std::stri
   map.tileWidth = r.integer(doc, "tilewidth", "", 16, true);
   map.tileHeight = r.integer(doc, "tileheight", "", 16, true);
   map.properties = r.properties(doc, "");
-  if (map.tileWidth <= 0 || map.tileHeight <= 0) r.fail("tilewidth", "tiles need a size");
+  if (map.tileWidth <= 0 || map.tileHeight <= 0 || map.tileWidth > kMaxTileSize || map.tileHeight > kMaxTileSize)
+    r.fail("tilewidth", "tiles need a size from 1 to " + std::to_string(kMaxTileSize) + " pixels");
+  // Every placement is measured from the map's height, and the terrain is built over
+  // its whole area: a size out of reason misplaces or drowns everything.
+  bool sized = true;
+  for (const auto& [key, value] : {std::pair{"width", map.width}, std::pair{"height", map.height}}) {
+    if (doc.contains(key) && (value < 1 || value > kMaxMapSide)) {
+      r.fail(key, "must be a whole number from 1 to " + std::to_string(kMaxMapSide) + ", is " + std::to_string(value));
+      sized = false;
+    }
+  }
+  if (sized && static_cast<long long>(map.width) * map.height > kMaxMapTiles)
+    r.fail("width", "the map has " + std::to_string(static_cast<long long>(map.width) * map.height) + " tiles; at most " +
+                        std::to_string(kMaxMapTiles));
+  if (!r.ok()) return std::nullopt;
   const auto folder = std::filesystem::path(file).parent_path();
   if (doc.contains("tilesets") && doc["tilesets"].is_array()) {
     const auto& sets = doc["tilesets"];
@@ -277,6 +380,7 @@ std::optional<TiledMap> parseTiledMap(const nlohmann::json& doc, const std::stri
   }
   if (doc.contains("layers")) readLayers(r, doc["layers"], "", {}, map, "layers");
   if (!r.ok()) return std::nullopt;
+  if (map.tilesets.empty()) r.drop("tilesets", "the map has no tile sets; none of its tiles can be drawn");
   return map;
 }
 
@@ -284,6 +388,10 @@ std::optional<TiledMap> loadTiledMap(const std::string& path, std::vector<std::s
   auto text = readFile(path);
   if (!text) {
     errors.push_back(path + ": (file): missing");
+    return std::nullopt;
+  }
+  if (jsonNestingDepth(*text) > kMaxContentNesting) {
+    errors.push_back(path + ": (document): nested deeper than " + std::to_string(kMaxContentNesting) + " levels");
     return std::nullopt;
   }
   auto doc = nlohmann::json::parse(*text, nullptr, false);

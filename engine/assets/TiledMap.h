@@ -4,7 +4,10 @@
 // ellipses, points, polygons, polylines and tile objects; groups; image layers;
 // tile sets embedded or in .tsj files beside the map; custom properties.
 // Anything else (infinite maps, compressed or base64 layers, .tsx tile sets) is
-// refused with a message that says what to change in the editor.
+// refused with a message that says what to change in the editor, and so is a map of
+// no size or of a size out of reason (limits below). Pieces the game cannot use
+// (tile ids no tile set holds, objects of negative size, broken tile sets) are
+// reported and left out; the rest of the map loads.
 #include "engine/core/Math.h"
 
 #include <nlohmann/json.hpp>
@@ -18,6 +21,13 @@
 namespace duskrun {
 
 using TiledProperties = std::map<std::string, nlohmann::json>;
+
+// Stage maps are long and low; these leave room for any of them.
+inline constexpr int kMaxMapSide = 10000;
+inline constexpr long long kMaxMapTiles = 4000000;
+inline constexpr int kMaxTileSize = 4096;
+// Positions and sizes of objects, in map pixels either way.
+inline constexpr double kMaxCoordinate = 1.0e8;
 
 struct TiledTile {
   int id = 0;
@@ -104,7 +114,8 @@ struct TiledMap {
 };
 
 // Reads a map; nothing (with every reason in `errors`, each naming file and place)
-// when it uses what the game does not read.
+// when it uses what the game does not read. A map that loads may still have reports
+// in `errors`: the pieces left out.
 std::optional<TiledMap> loadTiledMap(const std::string& path, std::vector<std::string>& errors);
 std::optional<TiledMap> parseTiledMap(const nlohmann::json& doc, const std::string& file, std::vector<std::string>& errors);
 

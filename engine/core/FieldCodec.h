@@ -8,6 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,10 +68,21 @@ template <typename T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static Json write(T v) { return v; }
   static void read(T& v, const Json& j, FieldContext& c) {
-    if (j.is_number_integer()) {
-      v = j.get<T>();
-    } else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>()))) {
+    // Compared as long double, which holds every 64-bit integer exactly, so a value
+    // just past the type's range is never rounded into it.
+    using Limits = std::numeric_limits<T>;
+    const auto fits = [](long double x) {
+      return x >= static_cast<long double>(Limits::min()) && x <= static_cast<long double>(Limits::max());
+    };
+    if (j.is_number_unsigned() && fits(static_cast<long double>(j.get<std::uint64_t>()))) {
+      v = static_cast<T>(j.get<std::uint64_t>());
+    } else if (j.is_number_integer() && !j.is_number_unsigned() && fits(static_cast<long double>(j.get<std::int64_t>()))) {
+      v = static_cast<T>(j.get<std::int64_t>());
+    } else if (j.is_number_float() && std::trunc(j.get<double>()) == j.get<double>() && fits(j.get<double>())) {
       v = static_cast<T>(j.get<double>());
+    } else if (j.is_number() && (!j.is_number_float() || std::trunc(j.get<double>()) == j.get<double>())) {
+      detail::fieldError(c, "expected a whole number from " + std::to_string(Limits::min()) + " to " +
+                                std::to_string(Limits::max()) + ", got " + j.dump());
     } else {
       detail::fieldError(c, "expected a whole number, got " + detail::typeName(j));
     }

@@ -1,5 +1,6 @@
 #include "engine/core/InputScript.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 
 #include <fstream>
@@ -21,9 +22,15 @@ bool InputScript::load(const std::string& path, std::vector<std::string>& errors
 
 bool InputScript::parse(const std::string& text, const std::string& file, std::vector<std::string>& errors) {
   frames_.clear();
-  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  places_.clear();
+  file_ = file;
   const size_t before = errors.size();
   auto fail = [&](const std::string& where, const std::string& reason) { errors.push_back(file + ": " + where + ": " + reason); };
+  if (jsonNestingDepth(text) > kMaxContentNesting) {
+    fail("(document)", "nested deeper than " + std::to_string(kMaxContentNesting) + " levels");
+    return false;
+  }
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
   if (doc.is_discarded()) {
     fail("(document)", "not valid JSON");
     return false;
@@ -37,6 +44,7 @@ bool InputScript::parse(const std::string& text, const std::string& file, std::v
     out = {j[0].get<float>(), j[1].get<float>()};
     return true;
   };
+  std::vector<std::string>* places = nullptr;
   auto readNames = [&](const nlohmann::json& entry, const char* key, ScriptedInput::Kind kind,
                        std::vector<ScriptedInput>& out, const std::string& where) {
     if (!entry.contains(key)) return;
@@ -48,6 +56,7 @@ bool InputScript::parse(const std::string& text, const std::string& file, std::v
         continue;
       }
       out.push_back({kind, n.get<std::string>(), {}, 0});
+      places->push_back(where + "." + key);
     }
   };
   const auto& frames = doc["frames"];
@@ -60,6 +69,7 @@ bool InputScript::parse(const std::string& text, const std::string& file, std::v
       continue;
     }
     auto& out = frames_[entry["frame"].get<long long>()];
+    places = &places_[entry["frame"].get<long long>()];
     readNames(entry, "press", ScriptedInput::Kind::Press, out, where);
     readNames(entry, "release", ScriptedInput::Kind::Release, out, where);
     readNames(entry, "connect", ScriptedInput::Kind::Connect, out, where);
@@ -76,6 +86,7 @@ bool InputScript::parse(const std::string& text, const std::string& file, std::v
             continue;
           }
           out.push_back(e);
+          places->push_back(where + ".axis." + action);
         }
       }
     }
@@ -99,8 +110,22 @@ bool InputScript::parse(const std::string& text, const std::string& file, std::v
             continue;
           }
           out.push_back(e);
+          places->push_back(where + ".fingers");
         }
       }
+    }
+  }
+  return errors.size() == before;
+}
+
+bool InputScript::check(const std::function<std::string(const ScriptedInput&)>& refusal,
+                        std::vector<std::string>& errors) const {
+  const size_t before = errors.size();
+  for (const auto& [frame, events] : frames_) {
+    const auto& places = places_.at(frame);
+    for (size_t i = 0; i < events.size(); ++i) {
+      const std::string reason = refusal(events[i]);
+      if (!reason.empty()) errors.push_back(file_ + ": " + places[i] + ": " + reason);
     }
   }
   return errors.size() == before;

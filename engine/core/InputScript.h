@@ -10,6 +10,7 @@
 //      "connect": ["Gamepad"], "disconnect": ["Keyboard"]}]}
 #include "engine/core/Math.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,8 +35,16 @@ public:
   const std::vector<ScriptedInput>& at(long long frame) const;
   long long lastFrame() const { return frames_.empty() ? 0 : frames_.rbegin()->first; }
 
+  // Asks `refusal` about every event and reports each it finds fault with (an action
+  // or device the game does not have) as "file: field: reason", since a misspelt name
+  // would otherwise play nothing and the script test nothing. True when none.
+  bool check(const std::function<std::string(const ScriptedInput&)>& refusal, std::vector<std::string>& errors) const;
+
 private:
+  std::string file_;
   std::map<long long, std::vector<ScriptedInput>> frames_;
+  // Where in the file each event of frames_ came from ("frames[3].press").
+  std::map<long long, std::vector<std::string>> places_;
 };
 
 // Whoever plays scripted input (the input module's virtual device) registers here.
@@ -43,6 +52,12 @@ class ScriptedInputSink {
 public:
   virtual ~ScriptedInputSink() = default;
   virtual void apply(const std::vector<ScriptedInput>& events) = 0;
+  // Why an event names nothing the sink can play (an unknown action or device), or
+  // empty when it is fine.
+  virtual std::string refusal(const ScriptedInput& event) const {
+    (void)event;
+    return {};
+  }
   static ScriptedInputSink* current();
   static void setCurrent(ScriptedInputSink* sink);
 };

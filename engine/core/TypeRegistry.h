@@ -17,7 +17,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -148,6 +150,26 @@ public:
       FieldCodec<Member>::read(static_cast<T*>(self)->*member, value, context);
     };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // A field whose values must pass `check`, which names what is wrong ("must be above
+  // 0") or gives null. A value that fails is reported and left out: the field keeps
+  // what it held, so a bad override falls back on the template's value.
+  template <typename Member, typename Check>
+    requires std::is_invocable_r_v<const char*, Check, const Member&>
+  TypeBuilder& field(std::string name, Member T::*member, Check check) {
+    field(std::move(name), member);
+    FieldInfo& f = info_.fields.back();
+    f.write = [member, check](void* self, const Json& value, FieldContext& context) {
+      Member candidate = static_cast<T*>(self)->*member;
+      FieldCodec<Member>::read(candidate, value, context);
+      if (const char* reason = check(std::as_const(candidate))) {
+        detail::fieldError(context, std::string(reason) + ", got " + value.dump());
+        return;
+      }
+      static_cast<T*>(self)->*member = std::move(candidate);
+    };
     return *this;
   }
 

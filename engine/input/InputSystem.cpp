@@ -54,6 +54,74 @@ void InputSystem::apply(const std::vector<ScriptedInput>& events) {
   pendingScripted_.insert(pendingScripted_.end(), events.begin(), events.end());
 }
 
+namespace {
+
+// The layouts scripts may name: what the game's bindings and scripted devices use.
+bool isScriptableLayout(const std::string& layout) {
+  return layout == "Keyboard" || layout == "Mouse" || layout == "Gamepad";
+}
+
+// Whether a binding of that layout reads the control, or a part or whole of it
+// ("dpad" for "dpad/down").
+bool reads(const InputControlPath& bound, const InputControlPath& asked) {
+  if (bound.layout != asked.layout) return false;
+  const std::string& a = bound.control;
+  const std::string& b = asked.control;
+  return a == b || (a.size() > b.size() && a.starts_with(b) && a[b.size()] == '/') ||
+         (b.size() > a.size() && b.starts_with(a) && b[a.size()] == '/');
+}
+
+} // namespace
+
+std::string InputSystem::refusal(const ScriptedInput& event) const {
+  using Kind = ScriptedInput::Kind;
+  // Every collection the game could make: the live ones and the documents in content.
+  std::vector<std::unique_ptr<InputActionAsset>> documents;
+  const auto everyAsset = [&] {
+    std::vector<const InputActionAsset*> assets(InputActionAsset::live().begin(), InputActionAsset::live().end());
+    if (documents.empty()) {
+      for (const auto& path : Content::instance().list("Input")) {
+        const auto doc = Content::instance().loadJson(path);
+        if (doc && doc->is_object() && doc->value("type", "") == "InputActions")
+          if (auto asset = InputActionAsset::fromJson(*doc, path + ".json")) documents.push_back(std::move(asset));
+      }
+    }
+    for (const auto& asset : documents) assets.push_back(asset.get());
+    return assets;
+  };
+  switch (event.kind) {
+  case Kind::Press:
+  case Kind::Release:
+  case Kind::Axis: {
+    InputControlPath path;
+    if (InputControlPath::parse(event.name, path)) {
+      if (path.layout == "Touchscreen") return "fingers are scripted with \"fingers\", not \"" + event.name + "\"";
+      if (!isScriptableLayout(path.layout))
+        return "unknown device \"" + path.layout + "\" in \"" + event.name + "\" (Keyboard, Mouse or Gamepad)";
+      for (const InputActionAsset* asset : everyAsset())
+        for (const auto& [action, binding] : asset->bindings()) {
+          if (reads(binding->control, path)) return {};
+          for (const auto& part : binding->parts)
+            if (reads(part.control, path)) return {};
+        }
+      return "no action reads \"" + event.name + "\"";
+    }
+    for (const InputActionAsset* asset : everyAsset())
+      if (asset->findAction(event.name)) return {};
+    return "unknown action \"" + event.name + "\"";
+  }
+  case Kind::Connect:
+  case Kind::Disconnect:
+    if (isScriptableLayout(event.name)) return {};
+    return "unknown device \"" + event.name + "\" (Keyboard, Mouse or Gamepad)";
+  case Kind::FingerDown:
+  case Kind::FingerMove:
+  case Kind::FingerUp:
+    return {};
+  }
+  return {};
+}
+
 void InputSystem::input() {
   for (auto& device : devices_) device->clearFrameDeltas();
   rebinder_.tick(time());

@@ -63,6 +63,10 @@ public:
   void platformEvent(const void* nativeEvent) override;
   void input() override;
   void apply(const std::vector<ScriptedInput>& events) override;
+  // A scripted action must be one of a live collection or of an input-actions document
+  // in content/Input; a control path must name a device layout and a control some
+  // binding reads; a connected device must be a layout.
+  std::string refusal(const ScriptedInput& event) const override;
   // Evaluates every enabled action now (the system does this after every change).
   void evaluateActions();
   std::int64_t frame() const;

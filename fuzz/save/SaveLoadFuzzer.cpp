@@ -3,16 +3,14 @@
 // almost never deciphers into something the JSON reader would get far with.
 //
 // What must hold: nothing crashes or leaks; whatever reads as a tree writes back out
-// as a document that reads as the same tree; and the save's own JSON reader agrees
-// with nlohmann-json on what is JSON, and on the value of a lone string or number.
+// as a document that reads as the same tree; a tree comes only from JSON, and a text
+// refused as "not JSON" is not JSON.
 #include "save/Encryption.h"
-#include "save/JsonCursor.h"
 #include "save/SaveDocument.h"
 #include "save/SaveManager.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,35 +46,15 @@ void checkRewriteReadsTheSame(const Data& read) {
 // readAsTree: the document reader took the input; why: what it said when it did not.
 void checkAgainstNlohmann(std::string_view input, bool readAsTree, std::string_view why) {
   // nlohmann-json takes a NUL byte between tokens for the end of the text; JSON has no
-  // such rule, and the save's reader holds to JSON.
-  if (input.find('\0') != std::string_view::npos) return;
+  // such rule, and the save's reader refuses any NUL.
+  if (input.find('\0') != std::string_view::npos) {
+    if (readAsTree) std::abort();
+    return;
+  }
   const bool accepted = nlohmann::json::accept(input.begin(), input.end());
-  if (JsonCursor::validate(input) != accepted) std::abort();
-  // A tree only from JSON, and "not JSON" only about what is not. (Text that is not
-  // JSON may fail on the records first, being read in one pass.)
+  // Text that is not JSON may fail on the records first, being read in one pass.
   if (readAsTree && !accepted) std::abort();
   if (!readAsTree && accepted && why.starts_with("not JSON")) std::abort();
-  if (!accepted) return;
-  const auto value = nlohmann::json::parse(input.begin(), input.end());
-  if (value.is_string()) {
-    JsonCursor cursor(input);
-    std::string text;
-    cursor.readString(text);
-    if (text != value.get_ref<const std::string&>()) std::abort();
-  } else if (value.is_number()) {
-    JsonCursor cursor(input);
-    const JsonCursor::Number n = cursor.readNumber();
-    if (value.is_number_float()) {
-      const double d = value.get<double>();
-      if (n.integer || n.value != d || std::signbit(n.value) != std::signbit(d)) std::abort();
-    } else if (value.is_number_unsigned()) {
-      if (!n.integer || n.negative || n.magnitude != value.get<std::uint64_t>()) std::abort();
-    } else {
-      const std::int64_t i = value.get<std::int64_t>();
-      const std::uint64_t magnitude = i < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
-      if (!n.integer || n.negative != (i < 0) || n.magnitude != magnitude) std::abort();
-    }
-  }
 }
 
 } // namespace

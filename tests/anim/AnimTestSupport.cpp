@@ -7,6 +7,7 @@ DUSKRUN_COMPONENT(EventLog) {
       .operation("EvtAttack", &EventLog::EvtAttack)
       .operation("EvtMark", &EventLog::EvtMark)
       .operation("EvtPing", &EventLog::EvtPing)
+      .operation("EvtPlay", &EventLog::EvtPlay)
       .operation("EvtSwitchOff", &EventLog::EvtSwitchOff);
 }
 

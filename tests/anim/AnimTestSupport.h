@@ -28,6 +28,10 @@ public:
   void EvtAttack(int index) { note("EvtAttack(" + std::to_string(index) + ")"); }
   void EvtMark(std::string text) { note("EvtMark(" + text + ")"); }
   void EvtPing() { note("EvtPing"); }
+  void EvtPlay(std::string state) {
+    note("EvtPlay(" + state + ")");
+    if (auto* animator = object().getComponent<Animator>()) animator->play(state);
+  }
   void EvtSwitchOff() {
     note("EvtSwitchOff");
     object().setActive(false);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace duskrun::test {
@@ -416,6 +418,32 @@ TEST(StateHooks, EnterUpdateAndExitWithTheirOwnFieldsPerState) {
                                              "first.update",       "first.exit:Combo1:4", "second.enter:Combo2",
                                              "second.update"};
   EXPECT_EQ(journal, expected);
+}
+
+TEST(AnimatorControllerDocument, MembersOfTheWrongKindAreReportedNotThrown) {
+  useGameContent();
+  const struct {
+    const char* json;
+    const char* report;
+  } cases[] = {
+      {R"({"type": 7})", "type: is not an animator controller"},
+      {R"({"type": "AnimatorController", "states": [5, {"name": "A"}]})", "states[0]: needs a name of its own"},
+      {R"({"type": "AnimatorController", "states": [{"name": ["A"]}]})", "states[0]: needs a name of its own"},
+      {R"({"type": "AnimatorController", "states": [{"name": "A", "transitions": [{"to": 5}]}]})", "no state"},
+      {R"({"type": "AnimatorController", "parameters": [{"name": "p", "type": "Bool"}],
+          "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": [1], "mode": "If"}]}]}]})",
+       "conditions[0]"},
+      {R"({"type": "AnimatorController", "states": [{"name": "A", "hooks": [{"type": {}}]}]})", "no state hook type"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    Content::instance().clearErrors();
+    EXPECT_NO_THROW(AnimatorController::parse(parseJson(c.json), "anim/Broken.json"));
+    const auto& errors = Content::instance().errors();
+    EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& e) {
+      return e.rfind("anim/Broken.json: ", 0) == 0 && e.find(c.report) != std::string::npos;
+    })) << (errors.empty() ? std::string("no report") : errors.front());
+  }
 }
 
 TEST(StateHooks, UnknownHookTypesAndFieldsAreReportedAtLoad) {

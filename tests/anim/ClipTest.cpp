@@ -21,9 +21,10 @@ const char* kQuarterEvents = R"({
   ]})";
 
 struct EventRig {
-  explicit EventRig(const char* clipJson) {
+  // The clip plays in the state "Play".
+  explicit EventRig(const char* clipJson, const char* controllerJson = kOneState) {
     useGameContent();
-    animator = rig.animated(controllerFrom(kOneState, {{"Play", clipFrom(clipJson)}}));
+    animator = rig.animated(controllerFrom(controllerJson, {{"Play", clipFrom(clipJson)}}));
     log = animator->object().addComponent<EventLog>();
     log->journal = &journal;
   }
@@ -59,10 +60,23 @@ TEST(ClipEvents, AFrameThatJumpsOverSeveralLoopsCallsEveryOccurrenceInOrder) {
 }
 
 TEST(ClipEvents, EventsOnTheFrameBoundaryAreNeitherLostNorDoubled) {
-  // Steps that land exactly on event times, in binary-exact quarters.
-  EventRig r(kQuarterEvents);
-  for (int i = 0; i < 8; ++i) r.animator->step(0.25f);
-  EXPECT_EQ(r.journal, attacks({0, 1, 2, 3, 0, 1, 2, 3, 0}));
+  // Steps that land exactly on event times, in binary-exact quarters; a clip that
+  // plays once reaches its end and stays there.
+  const struct {
+    const char* name;
+    bool loop;
+    std::vector<std::string> expected;
+  } cases[] = {{"looping", true, attacks({0, 1, 2, 3, 0, 1, 2, 3, 0})},
+               {"playing once", false, attacks({0, 1, 2, 3})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string clip = kQuarterEvents;
+    const std::string looping = "\"loop\": true";
+    if (!c.loop) clip.replace(clip.find(looping), looping.size(), "\"loop\": false");
+    EventRig r(clip.c_str());
+    for (int i = 0; i < 8; ++i) r.animator->step(0.25f);
+    EXPECT_EQ(r.journal, c.expected);
+  }
 }
 
 TEST(ClipEvents, AClipThatPlaysOnceCallsItsEventsOnce) {
@@ -87,6 +101,16 @@ TEST(ClipEvents, AnEventThatSwitchesTheObjectOffEndsTheFramesEvents) {
                  "events": [{"time": 0.1, "function": "EvtSwitchOff"}, {"time": 0.15, "function": "EvtPing"}]})");
   r.animator->step(0.5f);
   EXPECT_EQ(r.journal, (std::vector<std::string>{"log:EvtSwitchOff"}));
+}
+
+TEST(ClipEvents, AnEventThatPlaysAnotherStateEndsTheOldStatesEvents) {
+  EventRig r(R"({"type": "AnimationClip", "length": 1,
+                 "events": [{"time": 0.1, "function": "EvtPlay", "string": "Other"},
+                            {"time": 0.15, "function": "EvtPing"}]})",
+             R"({"type": "AnimatorController", "states": [{"name": "Play"}, {"name": "Other"}]})");
+  r.animator->step(0.5f);
+  EXPECT_EQ(r.journal, (std::vector<std::string>{"log:EvtPlay(Other)"}));
+  EXPECT_EQ(r.animator->currentState().name, "Other");
 }
 
 TEST(ClipEvents, AnEventNobodyAnswersIsReportedOnce) {

@@ -2,6 +2,7 @@
 #include "app/GameHost.h"
 #include "app/Options.h"
 #include "engine/assets/Content.h"
+#include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/FileIO.h"
 
@@ -27,6 +28,8 @@ struct OptionCase {
 void PrintTo(const OptionCase& c, std::ostream* out) {
   for (const char* arg : c.args) *out << arg << ' ';
 }
+
+constexpr const char* kContent = DUSKRUN_TEST_CONTENT;
 
 class Options : public ::testing::TestWithParam<OptionCase> {};
 
@@ -54,7 +57,33 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--dump", "out.json@3,x"}, "--dump needs FILE@FRAME"},
                       OptionCase{{"--headless=1"}, "takes no value"},
                       OptionCase{{"--warp"}, "unknown option --warp"},
-                      OptionCase{{"stray"}, "unexpected argument"}));
+                      OptionCase{{"stray"}, "unexpected argument"},
+                      // Values the game cannot play are refused here, each naming what it takes.
+                      OptionCase{{"--content", kContent, "--stage-path", "Stage/sandbox", "--hero", "1"}, ""},
+                      OptionCase{{"--content", kContent, "--hero", "-1"}, "--hero needs a hero of the content (0, 1), not \"-1\""},
+                      OptionCase{{"--content", kContent, "--hero", "2"}, "--hero needs a hero of the content (0, 1), not \"2\""},
+                      OptionCase{{"--content", kContent, "--stage", "-1"}, "--stage needs a stage of the content ("},
+                      OptionCase{{"--difficulty", "7"}, "--difficulty needs 0 (Normal) or 1 (Hard), not \"7\""},
+                      OptionCase{{"--difficulty", "Hard"}, ""},
+                      OptionCase{{"--control-type", "9"}, "--control-type needs 0 (touch layout) or 1 (gamepad or keyboard), not \"9\""},
+                      OptionCase{{"--data-dir", ""}, "--data-dir needs a folder"},
+                      OptionCase{{"--content", ""}, "--content needs a folder"},
+                      OptionCase{{"--headless", "--frames", "5", "--screenshot", "noframe.png"}, "--screenshot needs FILE@FRAME"},
+                      OptionCase{{"--headless", "--screenshot", "/no/such/folder/shot.png@5"},
+                                 "--screenshot cannot write into /no/such/folder"},
+                      OptionCase{{"--headless", "--dump", "/no/such/folder/d.json@5"}, "--dump cannot write into /no/such/folder"},
+                      OptionCase{{"--headless", "--frames", "10", "--dump", "d.json@5,20"}, "--dump frame 20 is past --frames 10"},
+                      OptionCase{{"--headless", "--frames", "10", "--screenshot", "s.png@20"},
+                                 "--screenshot frame 20 is past --frames 10"}));
+
+TEST(Options, ACommandLineThatCannotBePlayedExitsWith2AndOneLine) {
+  const char* argv[] = {"duskrun", "--content", kContent, "--hero", "-1"};
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(runCommandLine(5, argv), 2);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  EXPECT_EQ(said.rfind("duskrun: --hero needs a hero of the content (0, 1)", 0), 0u) << said;
+}
 
 TEST(Options, DumpFramesAndTheLastOneEndingTheRun) {
   std::string error;
@@ -106,6 +135,26 @@ TEST_F(Runner, SameSeedSameFramesAndTheSeedMatters) {
   EXPECT_EQ(a["frames"], b["frames"]);
   // The demo's fountain draws random spots: another seed puts its sparks elsewhere.
   EXPECT_NE(a["frames"], c["frames"]);
+}
+
+TEST_F(Runner, AnInputScriptNamingWhatDoesNotExistIsRefused) {
+  const auto script = dir / "typo.json";
+  ASSERT_TRUE(writeFileAtomic(script, R"({"frames": [
+    {"frame": 2, "press": ["Jump", "Jupm"], "axis": {"Move": [1, 0], "Mvoe": 1}},
+    {"frame": 3, "press": ["<Gamepad>/buttonSouth", "<Gamepda>/buttonSouth"], "connect": ["Gamepda"]}]})"));
+  const std::string data = (dir / "data").string();
+  std::string error;
+  auto options = parse({"--headless", "--frames", "5", "--data-dir", data.c_str(), "--input", script.c_str()}, error);
+  ASSERT_TRUE(options) << error;
+  LogCapture log;
+  EXPECT_EQ(runHeadless(*options), 1);
+  const std::string file = script.string();
+  for (const std::string& report : std::vector<std::string>{file + ": frames[0].press: unknown action \"Jupm\"",
+                                   file + ": frames[0].axis.Mvoe: unknown action \"Mvoe\"",
+                                   file + ": frames[1].press: unknown device \"Gamepda\" in \"<Gamepda>/buttonSouth\"",
+                                   file + ": frames[1].connect: unknown device \"Gamepda\""})
+    EXPECT_TRUE(log.contains(report)) << report << "\n" << log.text();
+  EXPECT_FALSE(log.contains("\"Jump\"")) << log.text();
 }
 
 TEST_F(Runner, AnUnknownSceneFailsClearly) {

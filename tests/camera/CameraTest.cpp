@@ -21,15 +21,41 @@ protected:
 };
 
 TEST_F(StageCamera, FollowsTheHeroInsideTheClampsWithTheLookAhead) {
-  rig().vclampX = {0.0f, 100.0f};
-  rig().vclampY = {0.0f, 100.0f};
-  rig().voffset = {3.0f, 1.0f};
-  placeHero({110.0f, 3.2f});
-  EXPECT_NEAR(rig().target.x, 103.0f, 1e-4f) << "the offset comes after the clamp";
-  EXPECT_NEAR(rig().target.y, position().y + 1.0f, 1e-4f);
-  EXPECT_FLOAT_EQ(rig().target.z, -10.0f);
-  seconds(3.0);
-  EXPECT_NEAR(rig().transform().position().x, 103.0f, 0.05f) << "the rig settles on the goal";
+  // The floor's top is at y 3: the hero stands at about 3.2, above a clamp of y 0..2
+  // and below one of y 5..20.
+  const struct {
+    const char* name;
+    float x;
+    float facing;
+    Vec2 clampY;
+    Vec2 goal; // y relative to the hero's own height when nan
+  } cases[] = {
+      {"right of the clamp, facing right", 110.0f, 1.0f, {0.0f, 100.0f}, {103.0f, NAN}},
+      {"right of the clamp, facing left", 110.0f, -1.0f, {0.0f, 100.0f}, {97.0f, NAN}},
+      {"inside, facing left", 50.0f, -1.0f, {0.0f, 100.0f}, {47.0f, NAN}},
+      {"above the clamp", 50.0f, 1.0f, {0.0f, 2.0f}, {53.0f, 3.0f}},
+      {"below the clamp", 50.0f, 1.0f, {5.0f, 20.0f}, {53.0f, 6.0f}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rig().vclampX = {0.0f, 100.0f};
+    rig().vclampY = c.clampY;
+    rig().voffset = {3.0f, 1.0f};
+    placeHero({c.x, 3.2f});
+    hold("Move", {c.facing, 0.0f});
+    frames(1);
+    hold("Move", {0.0f, 0.0f});
+    frames(1);
+    placeHero({c.x, 3.2f}, 0.3);
+    ASSERT_FLOAT_EQ(motor()->facing(), c.facing);
+    const float y = std::isnan(c.goal.y) ? position().y + 1.0f : c.goal.y;
+    EXPECT_NEAR(rig().target.x, c.goal.x, 1e-4f) << "the offset comes after the clamp, turned with the hero";
+    EXPECT_NEAR(rig().target.y, y, 1e-4f);
+    EXPECT_FLOAT_EQ(rig().target.z, -10.0f);
+    seconds(3.0);
+    EXPECT_NEAR(rig().transform().position().x, c.goal.x, 0.05f) << "the rig settles on the goal";
+    EXPECT_NEAR(rig().transform().position().y, y, 0.05f);
+  }
 }
 
 TEST_F(StageCamera, EasesItsSizeAtTwoUnitsASecond) {

@@ -82,6 +82,42 @@ TEST_F(HitBox, HitOnceAlwaysActiveDamagesOneTargetAndPassesThroughTheRest) {
   EXPECT_GT(h->transform().position().x, 7.0f);
 }
 
+// An always-active box standing still, a first target in it from the start and a
+// second walking in later: the hit switches the box off, a re-armed box hits again,
+// and `hitonce` holds even a re-armed box to its one hit.
+TEST_F(HitBox, ASecondTargetEnteringAnAlwaysActiveBoxLater) {
+  const struct {
+    const char* name;
+    bool hitonce;
+    bool rearms;
+    bool secondHit;
+  } cases[] = {{"switched off by its hit", false, false, false},
+               {"re-armed", false, true, true},
+               {"re-armed but hit once", true, true, false}};
+  float x = 0.0f;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HitBoxSetup setup;
+    setup.hitonce = c.hitonce;
+    setup.alwaysActive = true;
+    setup.lifetime = 2.0f;
+    Fighter* first = scene.fighter("First", {x, 0});
+    Fighter* second = scene.fighter("Second", {x, 5});
+    HitBoxControl* h = scene.hitbox(setup, {x, 0}, false);
+    h->SetContinueHit(c.rearms, 0.2f);
+    h->object().setActive(true);
+    scene.seconds(0.5);
+    EXPECT_EQ(first->hits, c.rearms && !c.hitonce ? 3 : 1);
+    first->object().setActive(false);
+    second->transform().setPosition({x, 0});
+    scene.seconds(0.5);
+    EXPECT_EQ(second->hits > 0, c.secondHit) << second->hits << " hits";
+    EXPECT_TRUE(h->object().activeSelf()) << "always active";
+    h->object().setActive(false);
+    x += 10.0f;
+  }
+}
+
 TEST_F(HitBox, AMultiHitBoxReArmsEveryIntervalWhileStandingOnItsTarget) {
   Fighter* target = scene.fighter("Ghoul", {0, 0});
   HitBoxSetup box;

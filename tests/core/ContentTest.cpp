@@ -7,8 +7,11 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/platform/FileIO.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace duskrun::test {
 namespace {
@@ -180,6 +183,8 @@ TEST_P(BrokenContent, IsReportedWithFileFieldAndReasonAndNeverCrashes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenContent,
     ::testing::Values(BrokenCase{"FractionInInt", "count: expected a whole number"},
+                      BrokenCase{"HugeNumberInInt", "count: expected a whole number from -2147483648 to 2147483647, got 5.5e+85"},
+                      BrokenCase{"IntOutOfRange", "count: expected a whole number from -2147483648 to 2147483647, got 4294967296"},
                       BrokenCase{"StringInFloat", "speed: expected a number, got a string"},
                       BrokenCase{"UnknownField", "colour: \"Holder\" has no field \"colour\""},
                       BrokenCase{"UnknownType", "components[0].type: unknown component type \"NoSuchComponent\""},
@@ -192,6 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"UnknownNodeMember", "colour: unknown member of an object node"},
                       BrokenCase{"Truncated", "(document): not valid JSON"},
                       BrokenCase{"WrongKind", "type: a template must say"},
+                      BrokenCase{"TypeNotAString", "type: a template must say"},
+                      BrokenCase{"NameNotAString", "name: expected a string"},
                       BrokenCase{"NoRoot", "root: a template needs a root object"},
                       BrokenCase{"Absent", "(file): missing"}),
     [](const auto& info) { return std::string(info.param.file); });
@@ -203,6 +210,48 @@ TEST_F(Templates, ATemplateThatContainsItselfStopsWithAReport) {
   instantiate(engine.world(), *loop);
   ASSERT_FALSE(Content::instance().errors().empty());
   EXPECT_NE(Content::instance().errors().back().find("nest too deep"), std::string::npos);
+}
+
+// Children nested `depth` deep under the root, as a template file.
+std::string nestedTemplate(size_t depth) {
+  std::string text = R"({"type": "Template", "root": )";
+  for (size_t i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+  text += R"({"name": "Leaf"})";
+  for (size_t i = 0; i < depth; ++i) text += "]}";
+  return text + "}";
+}
+
+TEST_F(Templates, NestingPastTheLimitStopsWithAReportInsteadOfACrash) {
+  const struct {
+    size_t depth;
+    const char* field;
+    const char* reason;
+  } cases[] = {
+      // Deep enough to run the builder out of stack, or any reader that recurses.
+      {30000, "(document)", "nested deeper than 512 levels"},
+      {100, "children[0].", "objects nest deeper than 64 levels"},
+  };
+  const auto root = std::filesystem::temp_directory_path() / ("duskrun-deep-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root);
+  Content::instance().setRoot(root);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.depth);
+    Content::instance().clearErrors();
+    ASSERT_TRUE(writeFileAtomic(root / "Deep.json", nestedTemplate(c.depth)));
+    Content::instance().clearCache();
+    Engine engine;
+    if (auto deep = Content::instance().loadTemplate("Deep")) {
+      SceneObject* built = instantiate(engine.world(), *deep);
+      ASSERT_NE(built, nullptr) << "the part within the limit is built";
+    }
+    const auto& errors = Content::instance().errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front().rfind(std::string("Deep.json: ") + c.field, 0), 0u) << errors.front();
+    EXPECT_NE(errors.front().find(c.reason), std::string::npos) << errors.front();
+    engine.runFrame(kFrame);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
 }
 
 using Scenes = ContentFixture;

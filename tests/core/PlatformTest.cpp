@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <sys/resource.h>
 
 namespace duskrun::test {
 namespace {
@@ -98,6 +101,89 @@ TEST(FileIO, AtomicWriteReplacesWholeOrNotAtAll) {
   std::filesystem::create_directories(data.path() / "blocked");
   EXPECT_FALSE(writeFileAtomic(data.path() / "blocked", "x"));
   EXPECT_FALSE(log.text().empty());
+}
+
+TEST(FileIO, ALinkPlantedBesideTheTargetIsNeverWrittenThrough) {
+  TempDataFolder data;
+  const auto victim = data.path() / "victim";
+  ASSERT_TRUE(writeFileAtomic(victim, "precious"));
+  Prefs::reload();
+  for (const auto& target : {data.path() / "file.txt", Prefs::file()}) {
+    SCOPED_TRACE(target.string());
+    std::filesystem::create_symlink(victim, target.string() + ".tmp");
+    if (target == Prefs::file()) Prefs::setInt("loadstage", 1);
+    else ASSERT_TRUE(writeFileAtomic(target, "new"));
+    EXPECT_EQ(*readFile(victim), "precious");
+    EXPECT_FALSE(std::filesystem::is_symlink(target));
+  }
+  EXPECT_EQ(*readFile(data.path() / "file.txt"), "new");
+  Prefs::reload();
+  EXPECT_EQ(Prefs::getInt("loadstage"), 1);
+  Prefs::reload();
+}
+
+// The names in a folder, to see that a write left nothing of its own behind.
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The disk fills up after `bytes` more bytes of any file this process writes, for as
+// long as it lives.
+class DiskFullAfter {
+public:
+  explicit DiskFullAfter(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal_ = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~DiskFullAfter() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  DiskFullAfter(const DiskFullAfter&) = delete;
+  DiskFullAfter& operator=(const DiskFullAfter&) = delete;
+
+private:
+  rlimit saved_{};
+  void (*signal_)(int) = nullptr;
+};
+
+TEST(FileIO, AWriteThatCannotFinishLeavesTheOldFileWholeAndNoTemporaryFile) {
+  TempDataFolder data;
+  const auto file = data.path() / "save.bin";
+  ASSERT_TRUE(writeFileAtomic(file, "first save"));
+  const auto before = namesIn(data.path());
+
+  // A reader that opened the old file before the write still reads the old file: the
+  // new one is put in its place, not written into it.
+  {
+    std::ifstream held(file, std::ios::binary);
+    ASSERT_TRUE(writeFileAtomic(file, "second save"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(held), {}), "first save");
+    EXPECT_EQ(*readFile(file), "second save");
+  }
+
+  LogCapture log;
+  {
+    // Out of room partway through the new contents.
+    DiskFullAfter full(4096);
+    EXPECT_FALSE(writeFileAtomic(file, std::string(64 * 1024, 'x')));
+  }
+  const auto kept = readFile(file);
+  EXPECT_TRUE(kept == "second save") << "the second save stays; found " << (kept ? kept->size() : 0) << " bytes";
+  EXPECT_EQ(namesIn(data.path()), before) << "no temporary file is left";
+  EXPECT_TRUE(log.contains("cannot write"));
+
+  // Written whole, but the rename cannot put it over the target (a folder stands there).
+  std::filesystem::create_directories(data.path() / "blocked");
+  const auto blocked = namesIn(data.path());
+  EXPECT_FALSE(writeFileAtomic(data.path() / "blocked", "x"));
+  EXPECT_EQ(namesIn(data.path()), blocked) << "no temporary file is left";
+  EXPECT_TRUE(log.contains("cannot replace"));
 }
 
 TEST(Random, RangesKeepTheirBoundsAndSeedsRepeat) {

@@ -1,5 +1,6 @@
 #include "InputFixture.h"
 
+#include "engine/core/InputScript.h"
 #include "engine/input/InputActionAsset.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,13 @@ Step keys(std::vector<std::pair<SDL_Scancode, bool>> presses) {
 Step pad(SDL_GameControllerButton b, bool down) { return [=](InputFixture& f) { f.padButton(b, down); }; }
 Step axis(SDL_GameControllerAxis a, float v) { return [=](InputFixture& f) { f.padAxis(a, v); }; }
 Step nothing() { return [](InputFixture&) {}; }
+// A trigger held at exactly the press point: a scripted control reads as given, where
+// SDL's whole-number axes never land on it.
+Step triggerAtThePressPoint() {
+  return [](InputFixture& f) {
+    f.input.apply({{ScriptedInput::Kind::Axis, "<Gamepad>/rightTrigger", {f.input.settings().pressPoint, 0.0f}}});
+  };
+}
 
 const PhaseCase kPhaseCases[] = {
     {"KeyboardButton", "Player/Jump",
@@ -46,6 +54,7 @@ const PhaseCase kPhaseCases[] = {
      {{axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.3f), ""},
       {axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.8f), "SP"},
       {axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0.2f), "C"}}},
+    {"TriggerExactlyAtThePressPoint", "Player/S3", {{triggerAtThePressPoint(), "SP"}}},
     {"WasdComposite", "Player/Move",
      {{keys({{SDL_SCANCODE_W, true}}), "SP"},
       {keys({{SDL_SCANCODE_D, true}}), "P"},

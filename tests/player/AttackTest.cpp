@@ -126,6 +126,44 @@ TEST_F(Attacks, FivePressesOnTheGroundGiveTheFourStepsAtMost) {
   EXPECT_EQ(first, expected);
 }
 
+// A press that finds the buffer closed buffers nothing and opens it: the next press
+// is the one that attacks.
+TEST_F(Attacks, APressOnAClosedBufferOnlyOpensIt) {
+  useComboMachine();
+  motor()->canreceiveinput = false;
+  press("Atk");
+  EXPECT_FALSE(motor()->inputreceive);
+  EXPECT_TRUE(motor()->canreceiveinput);
+  EXPECT_EQ(motor()->anim->currentState().name, "Idle") << "nothing was buffered";
+  press("Atk");
+  EXPECT_EQ(motor()->anim->currentState().name, "Atk1");
+}
+
+// The fourth step waits for the ground: a third step whose ground drops away keeps its
+// press until the hero lands instead of striking in the air.
+TEST_F(Attacks, TheFourthStepIsNeverStruckInTheAir) {
+  useComboMachine();
+  for (int f = 0; f < 60 && motor()->anim->currentState().name != "Atk3"; ++f) {
+    if (f % 6 == 0) send(ScriptedInput::Kind::Press, "Atk");
+    frames(1);
+    send(ScriptedInput::Kind::Release, "Atk");
+  }
+  ASSERT_EQ(motor()->anim->currentState().name, "Atk3");
+  // Off the ledge: high above the floor, mid-step, with the fourth press waiting.
+  placeHero({40.0f, 9.0f}, 0.0);
+  send(ScriptedInput::Kind::Press, "Atk");
+  bool waited = false, struck = false;
+  for (int f = 0; f < 40 && !grounded(); ++f) {
+    frames(1);
+    if (f == 0) send(ScriptedInput::Kind::Release, "Atk");
+    const std::string now = motor()->anim->currentState().name;
+    struck = struck || (now == "Atk4" && !grounded());
+    waited = waited || (now == "Atk3" && motor()->inputreceive);
+  }
+  EXPECT_FALSE(struck) << "the fourth step in the air";
+  EXPECT_TRUE(waited) << "the third step held the press in the air";
+}
+
 TEST_F(Attacks, TheAirComboHasThreeStepsAndThenWaitsForTheGround) {
   useComboMachine();
   press("Jump");

@@ -110,6 +110,34 @@ TEST_F(Movement, AWallSlideNeverFallsFasterThanOneUnitASecond) {
   }
 }
 
+// Touching a wall in the air is not enough: the slide latches only while the stick
+// is held, and without it the hero falls past the wall at full speed.
+TEST_F(Movement, AWallSlideTakesHoldOnlyWhileTheStickIsHeld) {
+  const struct {
+    const char* name;
+    float stick;
+    bool slides;
+  } cases[] = {{"pushing into the wall", 1.0f, true}, {"no input", 0.0f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    openStage(0);
+    // Facing the pillar's left face (x 20..22), high up.
+    placeHero({19.4f, 12.0f}, 0.0);
+    hold("Move", {c.stick, 0.0f});
+    seconds(0.4);
+    ASSERT_TRUE(motor()->iswall()) << "against the wall either way";
+    ASSERT_FALSE(grounded());
+    EXPECT_EQ(motor()->iswallslide, c.slides);
+    EXPECT_EQ(motor()->lockwallslide, c.slides);
+    if (c.slides) {
+      EXPECT_GE(velocity().y, -1.0f - 1e-4f);
+    } else {
+      EXPECT_LT(velocity().y, -2.0f) << "falling freely";
+    }
+    TearDown();
+  }
+}
+
 TEST_F(Movement, TheWallJumpKicksAwayForItsSevenSteps) {
   for (int hero : {0, 1}) {
     SCOPED_TRACE(hero);
@@ -177,6 +205,33 @@ TEST_F(Movement, DashMovesFastWithoutGravityAndHasACooldownAndACost) {
   state().setMana(5.0f);
   press("Dash");
   EXPECT_TRUE(motor()->isdash);
+}
+
+// A dash at a wall backs off slowly once the wall is within reach of its probe: the
+// hero never ends up pressed against it, let alone through it.
+TEST_F(Movement, ADashAtAWallBacksOffBeforeReachingIt) {
+  openStage(0);
+  // Open floor, facing the first pillar's left face (x 20) from four units away.
+  placeHero({16.0f, 3.2f});
+  hold("Move", {1.0f, 0.0f});
+  frames(2);
+  hold("Move", {0.0f, 0.0f});
+  ASSERT_GT(motor()->transform().localScale().x, 0.0f);
+  press("Dash");
+  ASSERT_TRUE(motor()->isdash);
+  float nearest = position().x;
+  bool backedOff = false;
+  while (motor()->isdash) {
+    step();
+    nearest = std::max(nearest, position().x);
+    if (motor()->dashraycastblock) {
+      backedOff = true;
+      EXPECT_FLOAT_EQ(velocity().x, -1.0f) << "one unit a second, away from the wall";
+    }
+  }
+  EXPECT_TRUE(backedOff) << "the probe saw the wall";
+  EXPECT_LT(nearest, 19.5f) << "short of the wall: pressed against it the hero stands at x 19.58";
+  EXPECT_FALSE(motor()->iswall());
 }
 
 TEST_F(Movement, JumpingCancelsADash) {

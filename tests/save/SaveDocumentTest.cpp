@@ -1,6 +1,7 @@
 #include "FullTree.h"
 #include "TextShape.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "save/NewDateTimeCls.h"
 #include "save/SaveDocument.h"
@@ -115,6 +116,11 @@ TEST(SaveDocument, FullTreeReadsBackUnchanged) {
   EXPECT_TRUE(std::signbit(back.User->Result.redamagetaken));
   // Writing what was read gives the same text.
   EXPECT_EQ(SaveDocument::toJson(back), SaveDocument::toJson(tree));
+}
+
+TEST(SaveDocument, TheDeepestRecordsNestAsDeepAsTheStatedShape) {
+  // The save tool refuses to print anything deeper, so the figure must be exact.
+  EXPECT_EQ(jsonNestingDepth(SaveDocument::toJson(testing::fullTree())), SaveDocument::maxDepth);
 }
 
 TEST(SaveDocument, TheOneFloatWhoseShortestDigitsMisleadADoubleReaderReadsBack) {
@@ -254,15 +260,29 @@ TEST(SaveDocument, RejectsWhatDoesNotFitTheRecordsAndSaysWhere) {
 }
 
 TEST(SaveDocument, RejectsTextThatIsNotJson) {
-  const char* cases[] = {"", "{", R"({"User":{)", R"({"User":{}}})", R"({"User":{}} x)", "{'User':{}}",
-                         "{\"Characters\":[{\"charname\":\"\xff\"}]}", R"({"Characters":[{"charname":"\ud800"}]})",
-                         R"({"User":{"highscore":1e400}})"};
-  for (const char* json : cases) {
+  using namespace std::string_literals;
+  const std::string cases[] = {"", "{", R"({"User":{)", R"({"User":{}}})", R"({"User":{}} x)", "{'User':{}}",
+                               "{\"Characters\":[{\"charname\":\"\xff\"}]}", R"({"Characters":[{"charname":"\ud800"}]})",
+                               R"({"User":{"highscore":1e400}})", R"({"User":{"highscore":1,}})", R"({"StageUnlock":[0,]})",
+                               "// a note\n{\"User\":{}}", R"({"User":{"highscore":01}})",
+                               // A NUL byte ends some readers' text early; what follows it is no save.
+                               "{\"User\":{}}\0{\"Play\":5}"s, "{\"User\":{\"Result\":{\"totalplaytime\":\"a\0b\"}}}"s};
+  for (const std::string& json : cases) {
     SCOPED_TRACE(json);
     std::string error;
     EXPECT_FALSE(SaveDocument::fromJson(json, &error));
     EXPECT_EQ(error.rfind("not JSON", 0), 0u) << error;
   }
+}
+
+TEST(SaveDocument, ABeginningByteOrderMarkAndAnyDepthOfUnknownMembersAreFine) {
+  std::string error;
+  EXPECT_TRUE(SaveDocument::fromJson("\xEF\xBB\xBF{\"User\":{}}", &error)) << error;
+  const size_t depth = 200000;
+  const std::string deep = R"({"User":{"highscore":7},"Notes":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  const auto data = SaveDocument::fromJson(deep, &error);
+  ASSERT_TRUE(data) << error;
+  EXPECT_EQ(data->User->highscore, 7);
 }
 
 TEST(SaveDocument, WritesWhatJsonCannotHoldAsTheNearestValueItCan) {

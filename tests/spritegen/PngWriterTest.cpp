@@ -83,9 +83,5 @@ TEST(PngWriter, RgbaImagesDecodeExactly) {
   }
 }
 
-TEST(PngWriter, CrcMatchesTheKnownCheckValue) {
-  EXPECT_EQ(crc32("123456789"), 0xcbf43926u);
-}
-
 } // namespace
 } // namespace duskrun::spritegen

@@ -25,7 +25,10 @@ nlohmann::json pitMap(int x, int y, int w, int h) {
       const bool floor = row >= 4 && (column < 4 || column > 5);
       data += std::string(data.empty() ? "" : ",") + (floor ? "1" : "0");
     }
-  return nlohmann::json::parse(R"({"width": 10, "height": 6, "tilewidth": 16, "tileheight": 16, "layers": [
+  return nlohmann::json::parse(R"({"width": 10, "height": 6, "tilewidth": 16, "tileheight": 16,
+    "tilesets": [{"firstgid": 1, "name": "tiles", "image": "../sprites/tiles.png", "tilewidth": 16, "tileheight": 16,
+                  "margin": 1, "spacing": 1, "columns": 8, "tilecount": 24}],
+    "layers": [
     {"type": "tilelayer", "name": "Ground", "width": 10, "height": 6, "data": [)" + data + R"(],
      "properties": [{"name": "collision", "type": "string", "value": "Ground"}]},
     {"type": "objectgroup", "name": "Zones", "objects": [
@@ -51,6 +54,8 @@ struct Rig {
     if (!map) return nullptr;
     SceneObject* stage = engine.world().createObject("Stage");
     auto* builder = stage->addComponent<StageMap>();
+    // Where the map would sit, so its tile set's image is found beside it.
+    builder->map = "Stage/pit.tmj";
     builder->build(*map);
     return builder;
   }

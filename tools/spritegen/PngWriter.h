@@ -1,12 +1,12 @@
 #pragma once
-// PNG encoding of our own, so that the same pixels always give the same bytes on
-// every machine: the committed sheets can then be checked byte for byte.
+// PNG encoding through libpng, with every choice that shapes the bytes fixed (no
+// filter, zlib level 9, no time or text chunks), so the same pixels give the same
+// file on every run: the committed sheets can be checked byte for byte.
 #include "tools/spritegen/IndexedImage.h"
 #include "tools/spritegen/Palette.h"
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace duskrun::spritegen {
@@ -16,10 +16,5 @@ std::string encodeIndexedPng(const IndexedImage& image, const Palette& palette);
 
 // A plain RGBA PNG, for pictures that are not drawn from the palette (contact sheets).
 std::string encodeRgbaPng(int width, int height, const std::vector<std::uint8_t>& rgba);
-
-// zlib stream of data (fixed Huffman codes with LZ77 matching).
-std::string zlibCompress(std::string_view data);
-
-std::uint32_t crc32(std::string_view data);
 
 } // namespace duskrun::spritegen
