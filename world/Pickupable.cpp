@@ -134,7 +134,9 @@ void Pickupable::Pick() {
                               "in a continued run");
   stage->EvtSoundEffect(kPickSound);
   if (SpriteAnimation* vfx = inventory->itempickvfx.get()) {
-    vfx->transform().setPosition(root().transform().position());
+    // Where the item showed, not at its feet.
+    const SpriteRenderer* shown = icon.get();
+    vfx->transform().setPosition(shown ? shown->transform().position() : root().transform().position());
     vfx->object().setActive(true);
     vfx->PlayAnimation(0);
   }
