@@ -192,6 +192,29 @@ TEST(ItemWidget, ItsCountShowsOnlyAboveOneAndItGoesAtNothing) {
   EXPECT_EQ(three->amountText->text, "3");
 }
 
+// A picked-up stack is dimmed; put back, by a drop or by closing the gamepad's pick-up,
+// it shows in its own item's tint again, not a tint every item shares.
+TEST(Inventory, APutBackStackKeepsItsItemsTint) {
+  SmallInventory inv;
+  auto tinted = std::make_shared<ItemCls>();
+  tinted->itemid = 50;
+  tinted->categories = ItemCategories::Supply;
+  tinted->changeColor = {1.0f, 0.5f, 0.4f, 1.0f};
+  inv.inventory->ItemDatabase[50] = tinted;
+  inv.inventory->selectColor = {1.0f, 1.0f, 1.0f, 0.4f};
+  inv.fill({}, {{50, 0, 1}});
+  UIImage* icon = inv.inventory->itemIn(inv.grid(0))->IconSource();
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->color, tinted->changeColor);
+  inv.inventory->SelectedDrag(inv.grid(0));
+  EXPECT_EQ(icon->color, inv.inventory->selectColor);
+  inv.inventory->StopSelectDrag();
+  EXPECT_EQ(icon->color, tinted->changeColor);
+  inv.inventory->StartDrag(inv.grid(0));
+  inv.inventory->OnDrop(inv.grid(0));
+  EXPECT_EQ(icon->color, tinted->changeColor);
+}
+
 // A coin is pooled with its art below it; switching it on and off in play must not
 // allocate, children and all.
 TEST(CoinPool, HandingACoinOutAndTakingItBackAllocatesNothing) {
