@@ -137,6 +137,7 @@ void StageControl::onCreated() {
     if (const GameManager* manager = GameManager::INSTANCE.get()) texts->TriggerChange(manager->language);
   loadstage = Prefs::getInt("loadstage", 0);
   setUpHero();
+  if (continuedRun()) restoreInventory();
   setUpModelsAndPools();
   GameManager* manager = GameManager::INSTANCE.get();
   if (manager) hud.applyControlType(manager->controltype);
@@ -197,7 +198,6 @@ void StageControl::setUpHero() {
     captions.hideStartCaption();
   }
   if (run) RestoreParallax(run->parallaxbg);
-  if (run) restoreInventory();
   if (run && cameracontrol) cameracontrol->IniPerspective(run->camera);
 }
 

@@ -74,7 +74,7 @@ public:
   const mPlay* continuedRun() const;
   void OtherButtonOnClick();
   void EvtSoundEffect(int index);
-  // A HUD quick-slot mirror pressed: use that quick slot's item.
+  // Uses quick slot `index`'s item: its HUD mirror tapped, or its key pressed.
   void EvtShotcut(int index);
   // A coin bursting out at `point` + `pointoffset` (what drops coins calls this once
   // per coin); null when every coin of the pool is out.
