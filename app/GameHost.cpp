@@ -21,6 +21,9 @@ GameHost::GameHost(const AppOptions& options, bool headless) : options_(options)
 }
 
 GameHost::~GameHost() {
+  // However the run ends (the window closed, the frames of a headless run used up),
+  // the scenes hear of it while they are whole.
+  engine_->quit();
   // Scene objects go before the systems they registered with.
   engine_->world().destroyScene(engine_->scenes().activeSceneId());
   engine_->world().destroyScene(World::kPersistentScene);

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
+#include "manager/AccessSettings.h"
 
 #include <cmath>
 
@@ -54,7 +55,8 @@ Sequence ShakeCamera::GetShake(float newduration) {
   while (elapedTime < duration) {
     co_await nextStep();
     elapedTime += Engine::current().time().fixedDeltaTime;
-    strength = shakecurve.evaluate(duration > 0.0f ? elapedTime / duration : 1.0f);
+    // The player may ask for a gentler camera, down to none at all.
+    strength = shakecurve.evaluate(duration > 0.0f ? elapedTime / duration : 1.0f) * AccessSettings::shake();
     const Vec3 offset = insideUnitSphere(random);
     transform().setLocalPosition({start.x + offset.x * strength, start.y + offset.y * strength});
     transform().setLocalDepth(startDepth + offset.z * strength);

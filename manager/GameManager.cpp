@@ -7,8 +7,10 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Network.h"
+#include "engine/ui/UIFonts.h"
 #include "engine/ui/UIPanel.h"
 #include "engine/ui/UIText.h"
+#include "manager/AccessSettings.h"
 #include "manager/AudioManager.h"
 #include "manager/CustomNavigator.h"
 #include "manager/TextTable.h"
@@ -67,6 +69,7 @@ void GameManager::onCreated() {
   // The table of UI texts lives in its own file; a template may still list entries.
   if (mapping.empty())
     if (auto table = Content::instance().load<TextTable>("UI/Mapping")) mapping = table->mapping;
+  if (fontassets.empty()) fontassets = UIFonts::fonts();
 }
 
 void GameManager::onStart() { startUp(); }
@@ -75,6 +78,7 @@ void GameManager::startUp() {
   if (started_ || INSTANCE.get() != this) return;
   started_ = true;
   savehandler_->InitSaveHandler();
+  AccessSettings::load();
   FetchPlayerModel();
   user = savehandler_->LoadUser();
   playdata = savehandler_->LoadGamePlay();
@@ -210,6 +214,11 @@ void GameManager::ChangeLanguageText(UIText* txt, const std::string& text, std::
   } else if (lang < fontassets.size()) {
     txt->font = fontassets[lang];
   }
+}
+
+void GameManager::setLanguage(std::uint8_t lang) {
+  language = lang;
+  UIFonts::setLanguage(lang);
 }
 
 bool GameManager::CheckConnection(OnDialogueConfirm retry) {

@@ -53,7 +53,8 @@ public:
   std::uint8_t language = 0;
   bool ispause = false;
   std::uint8_t adsupgrade = 0;
-  // Font file per language index (UI texts take theirs from it).
+  // Font file per language index (UI texts take theirs from it); the UI's font table
+  // (UI/Fonts) when a template leaves it empty.
   std::vector<std::string> fontassets;
   std::vector<MappingText> mapping;
   MappingText mapTmp;
@@ -89,6 +90,9 @@ public:
   void EvtDiaConfirm();
   void EvtDiaClose();
   void ChangeLanguageText(UIText* txt, const std::string& text, std::uint8_t lang, bool directtranslate = false);
+  // The language in use: the lookup's and every text that follows the current
+  // language's font (the UI's fonts), switched together.
+  void setLanguage(std::uint8_t lang);
   bool CheckConnection(OnDialogueConfirm retry = {});
   // 0 resumes play (time scale 1), 1 pauses it (time scale 0); anything else nothing.
   void OperationSystem(int opt);

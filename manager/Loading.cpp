@@ -1,6 +1,7 @@
 #include "manager/Loading.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/CanvasGroup.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/UIImage.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
+#include "manager/AccessSettings.h"
 #include "manager/AudioManager.h"
 #include "manager/GameManager.h"
 #include "engine/ui/UIImageFrame.h"
@@ -54,7 +56,8 @@ void Loading::onDestroyed() {
 void Loading::FastFadeScreen(std::optional<Color> colo, float endvalue, float lerptime) {
   if (UIImage* image = fastfadeImage.get()) image->color = colo.value_or(Color{1.0f, 1.0f, 1.0f, 0.8f});
   if (isfastfading) return;
-  flash_ = startSequence(fastFade(endvalue, lerptime));
+  const AccessSettings::Flash flash = AccessSettings::softened(endvalue, lerptime);
+  flash_ = startSequence(fastFade(flash.endvalue, flash.lerptime));
 }
 
 Sequence Loading::fastFade(float endvalue, float lerptime) {
@@ -103,17 +106,56 @@ void Loading::onUpdate() {
       ring->transform().setLocalRotation(ring->transform().localRotation() + dt * kSpeeds[i]);
 }
 
-void Loading::StartLoadingGame(int sceneIndex, int backgroundindex, bool _hasloadingbar) {
+bool Loading::beginLoad(int sceneIndex, int backgroundindex, bool _hasloadingbar) {
+  if (loading_) {
+    logWarning("loading screen: scene ", sceneIndex, " asked for while another scene loads; ignored");
+    return false;
+  }
+  loading_ = true;
   hasloadingbar = _hasloadingbar;
   if (backgroundindex < 0 && backgroundList.size() > 1)
     backgroundindex = Engine::current().random().range(1, static_cast<int>(backgroundList.size()));
   if (backgroundindex >= 0 && backgroundindex < static_cast<int>(backgroundList.size()))
     showFrame(loadingbackground.get(), backgroundList[static_cast<size_t>(backgroundindex)]);
-  startSequence(sceneChange(sceneIndex));
+  return true;
 }
 
-Sequence Loading::fade(float to, float seconds) {
-  Handle<CanvasGroup> panel = fadePanel;
+void Loading::StartLoadingGame(int sceneIndex, int backgroundindex, bool _hasloadingbar) {
+  if (beginLoad(sceneIndex, backgroundindex, _hasloadingbar)) startSequence(sceneChange(sceneIndex, fadePanel));
+}
+
+void Loading::SmoothFadeIn(CanvasGroup& group, int sceneIndex) {
+  if (beginLoad(sceneIndex, -1, false)) startSequence(sceneChange(sceneIndex, group.handleAs<CanvasGroup>()));
+}
+
+void Loading::StartIntro(int sceneIndex, int backgroundIndex) {
+  (void)sceneIndex;
+  (void)backgroundIndex;
+  // The title reached through the loading screen lets that change lift its panel.
+  if (loading_) {
+    stopSequence(flash_);
+  } else {
+    stopAllSequences();
+    iconrun = false;
+  }
+  isfastfading = false;
+  hasloadingbar = false;
+  if (!backgroundList.empty()) showFrame(loadingbackground.get(), backgroundList[0]);
+}
+
+void Loading::setLoadingCanvesScale(const Component* camera) { (void)camera; }
+
+void Loading::FadeOut(CanvasGroup& group) { startSequence(fadeOutGroup(group.handleAs<CanvasGroup>())); }
+
+Sequence Loading::fadeOutGroup(Handle<CanvasGroup> group) {
+  co_await fade(group, 0.0f, 2.0f);
+  if (CanvasGroup* g = group.get()) {
+    g->interactable = false;
+    g->blocksRaycasts = false;
+  }
+}
+
+Sequence Loading::fade(Handle<CanvasGroup> panel, float to, float seconds) {
   if (!panel) co_return;
   const float start = panel->alpha;
   for (float t = 0.0f; t < seconds;) {
@@ -125,13 +167,13 @@ Sequence Loading::fade(float to, float seconds) {
   }
 }
 
-Sequence Loading::sceneChange(int sceneIndex) {
+Sequence Loading::sceneChange(int sceneIndex, Handle<CanvasGroup> firstFade) {
   // 1. The scene fades out under a panel that takes every touch.
-  if (CanvasGroup* panel = fadePanel.get()) {
+  if (CanvasGroup* panel = firstFade.get()) {
     panel->interactable = true;
     panel->blocksRaycasts = true;
   }
-  co_await fade(1.0f, 0.8f);
+  co_await fade(firstFade, 1.0f, 0.8f);
   // 2. The loading picture comes up behind a black panel; a running flash ends where it is.
   if (SceneObject* ui = loadingUI.get()) ui->setActive(true);
   if (CanvasGroup* panel = fadePanel.get()) FadeIn(*panel);
@@ -157,6 +199,7 @@ Sequence Loading::sceneChange(int sceneIndex) {
   std::shared_ptr<SceneLoad> load = Engine::current().scenes().loadSceneAsync(sceneIndex);
   if (!load) {
     iconrun = false;
+    loading_ = false;
     co_return;
   }
   load->allowSceneActivation = false;
@@ -173,11 +216,12 @@ Sequence Loading::sceneChange(int sceneIndex) {
     ischangemusic = false;
   }
   if (CanvasGroup* panel = fadePanel.get()) panel->alpha = 1.0f;
-  co_await fade(0.0f, 2.0f);
+  co_await fade(fadePanel, 0.0f, 2.0f);
   if (CanvasGroup* panel = fadePanel.get()) {
     panel->interactable = false;
     panel->blocksRaycasts = false;
   }
+  loading_ = false;
 }
 
 } // namespace duskrun

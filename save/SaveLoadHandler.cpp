@@ -71,45 +71,45 @@ bool SaveLoadHandler::InitSaveHandler() {
   });
 }
 
-void SaveLoadHandler::SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language) {
-  guarded(savemanager, "SaveSetting", [&] {
+bool SaveLoadHandler::SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language) {
+  return guarded(savemanager, "SaveSetting", [&] {
     begin();
     mSetting& setting = present(data.Setting);
     setting.music = music;
     setting.sound = sound;
     setting.controltype = togglecontrol;
     setting.language = language;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveUser(const mUser& user) {
-  guarded(savemanager, "SaveUser", [&] {
+bool SaveLoadHandler::SaveUser(const mUser& user) {
+  return guarded(savemanager, "SaveUser", [&] {
     begin();
     data.User = user;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveHighScore(double hightscore) {
-  guarded(savemanager, "SaveHighScore", [&] {
+bool SaveLoadHandler::SaveHighScore(double hightscore) {
+  return guarded(savemanager, "SaveHighScore", [&] {
     begin();
     present(data.User).highscore = hightscore;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveTotalCoin(double totalcoin) {
-  guarded(savemanager, "SaveTotalCoin", [&] {
+bool SaveLoadHandler::SaveTotalCoin(double totalcoin) {
+  return guarded(savemanager, "SaveTotalCoin", [&] {
     begin();
     present(data.User).totalcoin = totalcoin;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveUpgrade(std::uint8_t charid, const std::string& charname, std::uint8_t type, float value,
+bool SaveLoadHandler::SaveUpgrade(std::uint8_t charid, const std::string& charname, std::uint8_t type, float value,
                                   double totalcost) {
-  guarded(savemanager, "SaveUpgrade", [&] {
+  return guarded(savemanager, "SaveUpgrade", [&] {
     begin();
     // A hero the list does not reach yet gets its entry (and any before it) rather
     // than losing the paid upgrade.
@@ -130,21 +130,21 @@ void SaveLoadHandler::SaveUpgrade(std::uint8_t charid, const std::string& charna
     default: break;
     }
     present(data.User).totalcoin = totalcost;
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveGamePlay(const mPlay& play) {
-  guarded(savemanager, "SaveGamePlay", [&] {
+bool SaveLoadHandler::SaveGamePlay(const mPlay& play) {
+  return guarded(savemanager, "SaveGamePlay", [&] {
     begin();
     data.Play = play;
     data.Play->date = mPlay::GetDateTime();
-    commit();
+    return commit();
   });
 }
 
-void SaveLoadHandler::SaveUnlockStage(std::int8_t stage, const ModalResult& score) {
-  guarded(savemanager, "SaveUnlockStage", [&] {
+bool SaveLoadHandler::SaveUnlockStage(std::int8_t stage, const ModalResult& score) {
+  return guarded(savemanager, "SaveUnlockStage", [&] {
     begin();
     const int next = stage + 1;
     if (next < 0 || next > 255) {
@@ -153,7 +153,7 @@ void SaveLoadHandler::SaveUnlockStage(std::int8_t stage, const ModalResult& scor
       data.StageUnlock.push_back(static_cast<std::uint8_t>(next));
     }
     present(data.User).Result = score;
-    commit();
+    return commit();
   });
 }
 
@@ -166,11 +166,11 @@ mPlay SaveLoadHandler::ClearGamePlay() {
   });
 }
 
-void SaveLoadHandler::SaveItemInventory(const std::vector<SlotData>& rec) {
-  guarded(savemanager, "SaveItemInventory", [&] {
+bool SaveLoadHandler::SaveItemInventory(const std::vector<SlotData>& rec) {
+  return guarded(savemanager, "SaveItemInventory", [&] {
     begin();
     present(data.Play).itemSlot = rec;
-    commit();
+    return commit();
   });
 }
 

@@ -27,22 +27,25 @@ public:
   // Once at game start, before anything else reads the save: makes sure both heroes,
   // the settings and stage 0 are there. True when the save on disk now holds them
   // (the game goes on either way; a tool must be able to tell).
+  //
+  // Every Save operation says whether the file now holds the change; the store has
+  // logged why when it does not.
   bool InitSaveHandler();
 
-  void SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language);
-  void SaveUser(const mUser& user);
-  void SaveHighScore(double hightscore);
-  void SaveTotalCoin(double totalcoin);
+  bool SaveSetting(float music, float sound, std::uint8_t togglecontrol, std::uint8_t language);
+  bool SaveUser(const mUser& user);
+  bool SaveHighScore(double hightscore);
+  bool SaveTotalCoin(double totalcoin);
   // type 0..3 adds value to the hero's HP, damage, mana or defence upgrades; any other
   // type records only the name and the coin bank.
-  void SaveUpgrade(std::uint8_t charid, const std::string& charname, std::uint8_t type, float value, double totalcost);
+  bool SaveUpgrade(std::uint8_t charid, const std::string& charname, std::uint8_t type, float value, double totalcost);
   // Stores the run and stamps it with the current local time.
-  void SaveGamePlay(const mPlay& play);
+  bool SaveGamePlay(const mPlay& play);
   // Unlocks stage + 1 (once) and records the stage's result.
-  void SaveUnlockStage(std::int8_t stage, const ModalResult& score);
+  bool SaveUnlockStage(std::int8_t stage, const ModalResult& score);
   // Empties the continue slot in the file and returns the empty run.
   mPlay ClearGamePlay();
-  void SaveItemInventory(const std::vector<SlotData>& rec);
+  bool SaveItemInventory(const std::vector<SlotData>& rec);
 
   mSetting LoadSetting();
   mUser LoadUser();

@@ -6,9 +6,9 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
-#include "save/SaveLoadHandler.h"
-#include "manager/AudioManager.h"
 #include "manager/GameManager.h"
+#include "save/SaveLoadHandler.h"
+#include "shell/ManagerLaunch.h"
 #include "shell/StageLaunch.h"
 
 #include <string>
@@ -19,26 +19,11 @@ DUSKRUN_COMPONENT(StageInstantiate) {}
 
 namespace {
 
-// What the title scene makes: the persistent manager from its template.
+// A stage opened from the command line: the manager the title would have made, and
+// the run the command line asks for.
 GameManager* launchManager(World& world, const StageLaunchRequest& request) {
-  GameManager* manager = nullptr;
-  if (auto shell = Content::instance().loadTemplate("Shell/GameManager"))
-    if (SceneObject* made = instantiate(world, *shell)) manager = made->getComponent<GameManager>();
-  if (!manager) {
-    logError("Shell/GameManager: no game manager template; playing without music and sound");
-    manager = world.createObject("GameManager")->addComponent<GameManager>();
-  }
-  // As the chapter select starts a fresh run: the choice goes into the profile, in the
-  // save as well, and "loadstage" says fresh.
-  manager->startUp();
+  GameManager* manager = &ManagerLaunch::ensure(world);
   manager->controltype = request.controltype;
-  // As the title screen does: the saved volumes and language.
-  const mSetting setting = manager->Savehandler().LoadSetting();
-  manager->language = setting.language;
-  if (AudioManager* audio = manager->Audiomanager()) {
-    audio->ChangeVolumn(0, setting.music);
-    audio->ChangeVolumn(1, setting.sound);
-  }
   if (request.continued) {
     if (manager->playdata.stageid >= 0) {
       // As the home screen's "continue": the profile stays, "loadstage" says continued.

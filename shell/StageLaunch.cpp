@@ -19,9 +19,7 @@ bool number(const std::string& text, int low, int high, int& out) {
 
 DUSKRUN_SYSTEM(StageLaunch, 5) { return std::make_unique<StageLaunch>(StageLaunch::fromOptions(config)); }
 
-StageLaunch::StageLaunch(std::optional<StageLaunchRequest> request) : request_(std::move(request)) {
-  running = this;
-}
+StageLaunch::StageLaunch(std::optional<StageLaunchRequest> request) : request_(std::move(request)) { running = this; }
 
 StageLaunch::~StageLaunch() {
   if (running == this) running = nullptr;
@@ -54,8 +52,10 @@ std::optional<StageLaunchRequest> StageLaunch::fromOptions(const SystemConfig& c
   }
   request.characterid = static_cast<std::uint8_t>(value);
   const std::string difficulty = config.option("difficulty", "0");
-  if (difficulty == "Normal" || difficulty == "normal") value = 0;
-  else if (difficulty == "Hard" || difficulty == "hard") value = 1;
+  if (difficulty == "Normal" || difficulty == "normal")
+    value = 0;
+  else if (difficulty == "Hard" || difficulty == "hard")
+    value = 1;
   else if (!number(difficulty, 0, 255, value)) {
     logError("--difficulty: expected 0 (Normal), 1 (Hard) or the name, got \"", difficulty, "\"");
     return std::nullopt;

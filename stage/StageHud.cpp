@@ -9,6 +9,7 @@
 #include "engine/ui/UIImageFrame.h"
 #include "engine/ui/UIText.h"
 #include "manager/GameManager.h"
+#include "manager/GamepadWatch.h"
 #include "manager/ModelSO.h"
 #include "stage/StageControl.h"
 
@@ -23,7 +24,7 @@ void StageHud::applyControlType(std::uint8_t controltype) {
 }
 
 void StageHud::start() {
-  stage_.startSequence(gamepadWatch());
+  stage_.startSequence(GamepadWatch::watch(connectcontroller, ctrsigns));
   if (!countanimation && txtatkcount) countanimation = txtatkcount->getComponent<Animator>();
 }
 
@@ -117,21 +118,6 @@ bool StageHud::pulseHpBar() {
   if (pulse && pulse->currentState().isTag(kPulse)) return false;
   if (pulse) pulse->setTrigger(kPulse);
   return true;
-}
-
-Sequence StageHud::gamepadWatch() {
-  for (;;) {
-    const InputSystem* input = InputSystem::current();
-    bool named = false;
-    if (input)
-      for (const std::string& name : input->joystickNames()) named = named || !name.empty();
-    if (named != connectcontroller) {
-      connectcontroller = named;
-      for (auto& sign : ctrsigns)
-        if (sign) sign->setActive(named);
-    }
-    co_await waitSeconds(2.0f);
-  }
 }
 
 } // namespace duskrun

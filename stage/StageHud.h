@@ -81,7 +81,6 @@ public:
   bool pulseHpBar();
 
 private:
-  Sequence gamepadWatch();
   Sequence coolDownMotor(float value, int type);
   StageControl& stage_;
 };

@@ -18,7 +18,8 @@ bool parseProperty(const std::string& name, ClipProperty& out) {
   static const std::pair<const char*, ClipProperty> names[] = {
       {"position.x", ClipProperty::PositionX}, {"position.y", ClipProperty::PositionY},
       {"scale.x", ClipProperty::ScaleX},       {"scale.y", ClipProperty::ScaleY},
-      {"rotation", ClipProperty::Rotation},    {"active", ClipProperty::Active}};
+      {"rotation", ClipProperty::Rotation},    {"active", ClipProperty::Active},
+      {"alpha", ClipProperty::Alpha}};
   for (const auto& [n, p] : names)
     if (name == n) {
       out = p;
@@ -212,7 +213,7 @@ std::shared_ptr<AnimationClip> AnimationClip::parse(const Json& json, const std:
         ClipCurve curve;
         if (!c.is_object() || !c.contains("property") || !c["property"].is_string() ||
             !parseProperty(c["property"].get<std::string>(), curve.property)) {
-          content.report(file, where, "needs a property: position.x, position.y, scale.x, scale.y, rotation or active");
+          content.report(file, where, "needs a property: position.x, position.y, scale.x, scale.y, rotation, active or alpha");
           continue;
         }
         curve.path = c.value("path", std::string());

@@ -24,7 +24,8 @@ struct ClipEvent {
   OpArg argument;
 };
 
-enum class ClipProperty { PositionX, PositionY, ScaleX, ScaleY, Rotation, Active };
+// Alpha fades whatever on the object takes it (AlphaTarget: a canvas group, a UI graphic).
+enum class ClipProperty { PositionX, PositionY, ScaleX, ScaleY, Rotation, Active, Alpha };
 
 struct ClipCurve {
   // Child below the animated object ("" is the object itself).

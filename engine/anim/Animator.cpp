@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/SpriteFrameTarget.h"
+#include "engine/core/AlphaTarget.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 
@@ -423,6 +424,10 @@ void Animator::apply() {
       break;
     case ClipProperty::Active:
       if (node != &object() && node->activeSelf() != (v > 0.5f)) node->setActive(v > 0.5f);
+      break;
+    case ClipProperty::Alpha:
+      for (const auto& component : node->components())
+        if (auto* target = dynamic_cast<AlphaTarget*>(component.get())) target->setAnimatedAlpha(v);
       break;
     }
   }

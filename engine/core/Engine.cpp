@@ -98,6 +98,12 @@ void Engine::runFrame(double realDeltaSeconds) {
   for (auto& [priority, system] : systems_) system->frameEnded();
 }
 
+void Engine::quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  quitting.invoke();
+}
+
 bool Time::setGameSpeed(float speed) {
   if (!(speed > 0.0f && speed <= 1.0f)) {
     logWarning("game speed ", speed, " refused: it runs from above 0 to 1 (full speed)");

@@ -2,6 +2,7 @@
 // The application's one engine: the world of scene objects, time, the random source,
 // the scene manager and the systems that take their turn every frame.
 #include "engine/core/EngineSystem.h"
+#include "engine/core/Event.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
@@ -71,8 +72,12 @@ public:
 
   int targetFrameRate() const { return targetFrameRate_; }
   void setTargetFrameRate(int fps) { targetFrameRate_ = fps > 0 ? fps : 90; }
-  void quit() { quitRequested_ = true; }
+  // Ends the run after this frame. The first call tells `quitting` at once, while
+  // every scene is still whole, so what must not be lost (a won stage not yet paid
+  // out) is written before teardown.
+  void quit();
   bool quitRequested() const { return quitRequested_; }
+  Event<> quitting;
 
   // Extra sections of a state dump ("audio": what played, ...), by name.
   using DumpSection = std::function<nlohmann::json()>;

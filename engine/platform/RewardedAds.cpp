@@ -10,6 +10,8 @@ std::shared_ptr<RewardedAdProvider>& provider() {
 
 } // namespace
 
+bool RewardedAds::hasProvider() { return provider() != nullptr; }
+
 bool RewardedAds::isReady() { return provider() && provider()->isReady(); }
 
 bool RewardedAds::show(std::function<void()> onReward) {

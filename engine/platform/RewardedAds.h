@@ -18,6 +18,8 @@ public:
 class RewardedAds {
 public:
   static bool isReady();
+  // Whether this build has an advertisement provider at all (a desktop build has none).
+  static bool hasProvider();
   // False when none is ready (nothing is shown and onReward never runs).
   static bool show(std::function<void()> onReward);
   // Null restores "none".

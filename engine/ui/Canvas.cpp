@@ -17,15 +17,18 @@ std::vector<Canvas*>& registry() {
   return canvases;
 }
 
-void layoutBelow(SceneObject& node, const UIRect& parentRect) {
+void layoutBelow(SceneObject& node, const UIRect& parentRect, Vec2 parentScale) {
   for (Transform* child : node.transform().children()) {
     SceneObject& o = child->object();
     UIRect r = parentRect;
+    Vec2 s = parentScale;
     if (RectTransform* rt = o.getComponent<RectTransform>()) {
-      r = rt->computeRect(parentRect);
-      rt->setRect(r);
+      const Vec2 own = child->localScale();
+      r = rt->computeRect(parentRect, parentScale, child->localPosition(), own);
+      s = Vec2::scale(parentScale, {std::fabs(own.x), std::fabs(own.y)});
+      rt->setLayout(r, s);
     }
-    layoutBelow(o, r);
+    layoutBelow(o, r, s);
   }
 }
 } // namespace
@@ -60,6 +63,13 @@ void letterbox(Vec2& offset, Vec2& size) {
 }
 } // namespace
 
+Vec2 Canvas::windowToReference(Vec2 w) {
+  Vec2 offset, size;
+  letterbox(offset, size);
+  return {(w.x - offset.x) * Canvas::kViewWidth / std::max(size.x, 1.0f),
+          Canvas::kViewHeight - (w.y - offset.y) * Canvas::kViewHeight / std::max(size.y, 1.0f)};
+}
+
 Vec2 Canvas::viewOffset() const {
   if (view_) return view_->offset;
   Vec2 o, s;
@@ -87,7 +97,7 @@ UIRect Canvas::rect() const { return {{0.0f, 0.0f}, viewSize() / scaleFactor()};
 void Canvas::layout() {
   const UIRect r = rect();
   if (RectTransform* own = object().getComponent<RectTransform>()) own->setRect(r);
-  layoutBelow(object(), r);
+  layoutBelow(object(), r, {1.0f, 1.0f});
 }
 
 Vec2 Canvas::fromWindow(Vec2 windowPixels) const { return (windowPixels - viewOffset()) / scaleFactor(); }

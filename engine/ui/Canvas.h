@@ -55,6 +55,9 @@ public:
   Vec2 toReference(Vec2 canvasPoint) const;
   Vec2 fromReference(Vec2 referencePixels) const;
   float referencePerUnit() const;
+  // Window pixels (y up) to pixels of the reference view (y down from its top-left),
+  // where cameras take screen positions.
+  static Vec2 windowToReference(Vec2 windowPixels);
 
   // Every graphic below in drawing order (parents before children), active ones only.
   std::vector<UIGraphic*> graphics() const;

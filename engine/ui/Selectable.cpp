@@ -117,13 +117,26 @@ Selectable* Selectable::findSelectable(MoveDirection direction) const {
 }
 
 void Selectable::applyLooks(bool selected, bool hovered, bool pressed) {
+  lookState_ = !isInteractable() ? SelectionState::Disabled
+               : pressed         ? SelectionState::Pressed
+               : selected        ? SelectionState::Selected
+               : hovered         ? SelectionState::Highlighted
+                                 : SelectionState::Normal;
   UIGraphic* g = graphic();
+  for (const auto& component : object().components())
+    if (auto* look = dynamic_cast<SelectableLook*>(component.get())) {
+      if (g) g->tint = {};
+      look->showLook(lookState_);
+      return;
+    }
   if (!g) return;
-  if (!isInteractable()) g->tint = disabledColor;
-  else if (pressed) g->tint = pressedColor;
-  else if (selected) g->tint = selectedColor;
-  else if (hovered) g->tint = highlightedColor;
-  else g->tint = normalColor;
+  switch (lookState_) {
+  case SelectionState::Disabled: g->tint = disabledColor; break;
+  case SelectionState::Pressed: g->tint = pressedColor; break;
+  case SelectionState::Selected: g->tint = selectedColor; break;
+  case SelectionState::Highlighted: g->tint = highlightedColor; break;
+  case SelectionState::Normal: g->tint = normalColor; break;
+  }
 }
 
 } // namespace duskrun

@@ -16,6 +16,15 @@ class UIGraphic;
 class RectTransform;
 
 enum class NavigationMode { None, Automatic, Explicit, Horizontal, Vertical };
+enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
+
+// A component beside a selectable that shows its state its own way (another picture
+// per state) instead of the colour tint.
+class SelectableLook {
+public:
+  virtual ~SelectableLook() = default;
+  virtual void showLook(SelectionState state) = 0;
+};
 enum class MoveDirection { Left, Right, Up, Down };
 
 Vec2 directionVector(MoveDirection direction);
@@ -60,11 +69,15 @@ public:
   }
   void applyLooks(bool selected, bool hovered, bool pressed);
   UIGraphic* graphic() const;
+  SelectionState lookState() const { return lookState_; }
 
   static const std::vector<Selectable*>& all();
   void onActivated() override;
   void onDeactivated() override;
   void onDestroyed() override;
+
+private:
+  SelectionState lookState_ = SelectionState::Normal;
 };
 
 } // namespace duskrun

@@ -8,7 +8,7 @@
 
 namespace duskrun {
 
-static const bool kImageEnums = registerEnum<ImageType>({{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}}) &&
+static const bool kImageEnums = registerEnum<ImageType>({{"Simple", ImageType::Simple}, {"Filled", ImageType::Filled}, {"Sliced", ImageType::Sliced}}) &&
                                 registerEnum<FillMethod>({{"Horizontal", FillMethod::Horizontal},
                                                           {"Vertical", FillMethod::Vertical},
                                                           {"Radial360", FillMethod::Radial360}});
@@ -22,7 +22,9 @@ DUSKRUN_COMPONENT(UIImage) {
       .field("fillMethod", &UIImage::fillMethod)
       .field("fillOrigin", &UIImage::fillOrigin)
       .property("fillAmount", &UIImage::getFillAmount, &UIImage::setFillAmount)
-      .field("fillClockwise", &UIImage::fillClockwise);
+      .field("fillClockwise", &UIImage::fillClockwise)
+      .field("border", &UIImage::border)
+      .field("borderScale", &UIImage::borderScale);
 }
 
 void UIImage::setFillAmount(float amount) {

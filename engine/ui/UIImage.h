@@ -1,6 +1,7 @@
 #pragma once
 // A picture (or a plain colour when no sprite is set) filling its rectangle, or the
-// part of it that the fill amount shows (bars, cooldown wedges).
+// part of it that the fill amount shows (bars, cooldown wedges), or cut in nine by its
+// border so a small frame picture frames any size (panels, buttons).
 #include "engine/ui/UIFill.h"
 #include "engine/ui/UIGraphic.h"
 
@@ -10,7 +11,7 @@
 
 namespace duskrun {
 
-enum class ImageType { Simple, Filled };
+enum class ImageType { Simple, Filled, Sliced };
 
 class UIImage : public UIGraphic {
 public:
@@ -23,6 +24,10 @@ public:
   FillMethod fillMethod = FillMethod::Horizontal;
   int fillOrigin = 0;
   bool fillClockwise = true;
+  // Sliced: the border's left, bottom, right and top widths, in pixels of the frame,
+  // drawn at `borderScale` canvas units a pixel (3: the HUD's scale).
+  std::array<int, 4> border{0, 0, 0, 0};
+  float borderScale = 3.0f;
 
   void setFillAmount(float amount);
   float getFillAmount() const { return fillAmount_; }

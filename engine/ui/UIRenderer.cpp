@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIImage.h"
+#include "engine/ui/UISlice.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UIText.h"
 
@@ -76,6 +77,23 @@ void drawImage(const Canvas& canvas, const UIImage& image, DrawList& list, const
   }
   const auto& sr = image.spriteRect;
   const bool wholeImage = sr[2] <= 0 || sr[3] <= 0;
+  if (image.type == ImageType::Sliced && !wholeImage) {
+    const float pixel = image.borderScale * rt->drawScale().y;
+    const UISlices slices = UISlice::cut(whole, sr, image.border, pixel);
+    for (int i = 0; i < slices.count; ++i) {
+      const UISlicePart& piece = slices.parts[static_cast<size_t>(i)];
+      SpriteItem s;
+      s.key = key;
+      s.texture = texture;
+      s.source = {piece.source[0], piece.source[1], piece.source[2], piece.source[3]};
+      s.position = canvas.toReference({piece.rect.min.x, piece.rect.max().y});
+      s.size = piece.rect.size * canvas.referencePerUnit();
+      s.pivot = {0.0f, 1.0f};
+      s.color = c;
+      list.addSprite(s);
+    }
+    return;
+  }
   if (wholeImage && part.rect != whole) {
     // The picture's pixel size is the back end's to know; texture coordinates crop it.
     const Vec2 a = part.rect.min, b = part.rect.max();
@@ -112,7 +130,8 @@ void drawText(const Canvas& canvas, const UIText& text, DrawList& list, const Dr
   TextItem item;
   item.key = key;
   item.font = text.effectiveFont();
-  item.pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * perUnit)));
+  item.pixelSize =
+      std::max(1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * perUnit * rt->drawScale().y)));
   item.text = text.text;
   item.color = c;
   item.rect = {topLeft.x, topLeft.y, r.size.x * perUnit, r.size.y * perUnit};

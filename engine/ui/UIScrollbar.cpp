@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIBarDrag.h"
 
 #include <cmath>
 
@@ -80,17 +81,6 @@ bool UIScrollbar::onMove(MoveDirection move) {
   return value_ != before;
 }
 
-namespace {
-// The pointer's place along the bar's free length, 0 to 1 before reversal.
-float alongBar(const UIRect& bar, float handleFraction, bool horizontal, Vec2 p, float grab) {
-  const float length = horizontal ? bar.size.x : bar.size.y;
-  const float free = length * (1.0f - handleFraction);
-  if (free <= 0.0f) return 0.0f;
-  const float at = (horizontal ? p.x - bar.min.x : p.y - bar.min.y) - grab - length * handleFraction * 0.5f;
-  return clamp01(at / free);
-}
-} // namespace
-
 void UIScrollbar::onPointerDown(Vec2 canvasPoint) {
   grabOffset_ = 0.0f;
   if (RectTransform* handle = handleRect.get()) {
@@ -107,7 +97,7 @@ void UIScrollbar::onPointerDrag(Vec2 canvasPoint) {
   // The handle slides inside its parent (the sliding area), or the bar itself.
   const RectTransform* area = handle && handle->object().parent() ? handle->object().parent()->getComponent<RectTransform>() : nullptr;
   const UIRect bar = area ? area->rect() : rect();
-  const float t = alongBar(bar, size_, horizontal(), canvasPoint, grabOffset_);
+  const float t = dragAlongBar(bar, size_, horizontal(), canvasPoint, grabOffset_);
   const bool reversed = direction == ScrollbarDirection::RightToLeft || direction == ScrollbarDirection::TopToBottom;
   setValue(reversed ? 1.0f - t : t);
 }

@@ -170,6 +170,7 @@ UISystem::Hit UISystem::raycast(Vec2 windowPoint) const {
 void UISystem::pointerDown(long long pointer, Vec2 windowPoint) {
   if (pressed_) return; // one pointer at a time works an element
   const Hit hit = raycast(windowPoint);
+  if (!hit.graphic) worldPointerDown.invoke(Canvas::windowToReference(windowPoint));
   if (!hit.selectable) return;
   pressed_ = hit.selectable;
   pressedBy_ = pointer;

@@ -44,6 +44,10 @@ public:
   Event<> cancelPressed;
   // The selection moved to another element (or to none).
   Event<Selectable*> selectionChanged;
+  // A pointer went down where no UI element catches it, in pixels of the reference
+  // view (y down from its top-left, as cameras take them): objects of the world that
+  // can be tapped look through their camera for it.
+  Event<Vec2> worldPointerDown;
 
   // --- pointer ---------------------------------------------------------------------------
   // Window pixels, y up from the bottom-left.

@@ -1,5 +1,6 @@
 #include "engine/ui/UIToggle.h"
 
+#include "engine/core/HandleCodec.h"
 #include "engine/ui/UIGraphic.h"
 
 namespace duskrun {

@@ -113,8 +113,9 @@ protected:
     const std::string dump = (dir / (name + ".json")).string() + "@30,120";
     const std::string data = (dir / "data").string();
     std::string error;
+    // The demo scene, whose fountain draws random sparks.
     auto options = parse({"--headless", "--frames", "120", "--seed", seed.c_str(), "--data-dir", data.c_str(),
-                          "--dump", dump.c_str()},
+                          "--dump", dump.c_str(), "--scene", "Demo"},
                          error);
     EXPECT_TRUE(options) << error;
     EXPECT_EQ(runHeadless(*options), 0);

@@ -5,8 +5,10 @@
 #include "camera/CameraControl.h"
 #include "camera/ShakeCamera.h"
 #include "engine/render/Camera.h"
+#include "manager/AccessSettings.h"
 #include "save/mCamera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -119,6 +121,27 @@ TEST_F(StageCamera, ShakesStartOnceRestartOnDemandAndEndAtRest) {
   EXPECT_FALSE(shaker().onshaking);
   EXPECT_FLOAT_EQ(shaker().transform().localPosition().x, 0.0f);
   EXPECT_FLOAT_EQ(shaker().transform().localPosition().y, 0.0f);
+}
+
+// The player's comfort setting scales how far a shake moves the camera, down to none.
+TEST_F(StageCamera, AShakeMovesAsFarAsThePlayerAllows) {
+  struct Case {
+    float share;
+    bool moves;
+  };
+  for (const Case c : {Case{1.0f, true}, Case{0.0f, false}}) {
+    SCOPED_TRACE(c.share);
+    AccessSettings::setShake(c.share);
+    rig().startShake(0.5f, 1);
+    float furthest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+      frames(1);
+      furthest = std::max(furthest, shaker().transform().localPosition().length());
+    }
+    EXPECT_EQ(furthest > 0.0f, c.moves) << furthest;
+    seconds(0.5);
+  }
+  AccessSettings::setShake(1.0f);
 }
 
 TEST_F(StageCamera, ASavedCameraComesBackAtOnce) {

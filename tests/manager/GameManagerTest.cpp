@@ -14,7 +14,9 @@
 #include "engine/ui/UIText.h"
 #include "save/SaveLoadHandler.h"
 #include "save/TimeSpan.h"
+#include "manager/ChangeLanguage.h"
 #include "manager/GameManager.h"
+#include "manager/TextTable.h"
 #include "save/ResultUploadSystem.h"
 #include "tests/save/ValidResult.h"
 
@@ -23,6 +25,7 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
 
 namespace duskrun {
 namespace {
@@ -179,8 +182,8 @@ TEST_F(GameManagerTest, PausingAndTheSavingDialogThatEndsOnRealTime) {
   EXPECT_FLOAT_EQ(engine.time().timeScale, 0.0f);
   gm->OperationSystem(2);
   EXPECT_TRUE(gm->ispause) << "other values change nothing";
-  gm->DiaPopup(true, "Saving", "Please wait ...", 1);
-  gm->DiaPopup(true, "Saving", "Please wait ...", 3, "Close", "Save complete !");
+  gm->DiaPopup(true, "Saving", "Please wait...", 1);
+  gm->DiaPopup(true, "Saving", "Please wait...", 3, "Close", "Save complete !");
   EXPECT_FALSE(shown(5));
   for (int i = 0; i < 100; ++i) engine.runFrame(0.021);
   EXPECT_TRUE(shown(5)) << "two real seconds later, even paused";
@@ -260,7 +263,7 @@ TEST_F(UploadTest, EveryEndOfTheWaitSaysHowItWentInPlainWords) {
     client->script(c.answer);
     gm->playdata.Result.coin += 1;
     gm->SaveVictory(0, "00:09:00");
-    gm->DiaPopup(true, "Submit", "Please wait ...", 4);
+    gm->DiaPopup(true, "Submit", "Please wait...", 4);
     ASSERT_TRUE(upload()) << c.text;
     EXPECT_EQ(gm->uploadsucess, c.sent) << c.text;
     EXPECT_TRUE(gm->dia_anim->isOpen());
@@ -300,6 +303,101 @@ TEST_F(UploadTest, AKeptResultGoesOutOnRealTimeWhilePlayIsPaused) {
   const auto posted = nlohmann::json::parse(client->sent()[1].body);
   EXPECT_DOUBLE_EQ(posted["resu_Score"].get<double>(), gm->playdata.Result.score);
   EXPECT_EQ(posted["resu_DeviceID"], DeviceId::get());
+}
+
+} // namespace
+} // namespace duskrun
+
+namespace duskrun {
+namespace {
+
+// The lookup by language and by whether the table has the text: the words shown and
+// the font they take.
+TEST_F(GameManagerTest, TheLookupByLanguageAndTableEntry) {
+  struct Case {
+    std::uint8_t language;
+    const char* text;
+    const char* shown; // null: the text is left as it was
+    int font;          // entry of the font table; -1 when the language has none
+  };
+  const Case cases[] = {
+      {0, "Hard", "Hard", 0},
+      {0, "Not in the table", "", 0},
+      {1, "Hard", "ពិបាក", 1},
+      {1, "Not in the table", "", 1},
+      {7, "Hard", nullptr, -1},
+      {7, "Not in the table", nullptr, -1},
+  };
+  UIText* text = gm->diadesc.get();
+  ASSERT_TRUE(text);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.language) << " " << c.text);
+    text->text = "before";
+    text->font = "before.ttf";
+    gm->ChangeLanguageText(text, c.text, c.language);
+    EXPECT_EQ(text->text, c.shown ? c.shown : "before");
+    EXPECT_EQ(text->font, c.font >= 0 ? gm->fontassets[static_cast<size_t>(c.font)] : "before.ttf");
+  }
+}
+
+TEST_F(GameManagerTest, OneCallSwitchesTheLookupAndTheFonts) {
+  gm->setLanguage(1);
+  EXPECT_EQ(gm->language, 1);
+  EXPECT_EQ(UIFonts::language(), 1);
+  gm->setLanguage(0);
+  EXPECT_EQ(UIFonts::language(), 0);
+  EXPECT_EQ(gm->fontassets, UIFonts::fonts()) << "the fonts come from the UI's font table";
+}
+
+// A scene's fixed texts: a language's list gives the words; a language without one
+// changes only the font.
+TEST(ChangeLanguageTable, EachTextTakesItsLanguagesEntry) {
+  Engine engine;
+  SceneObject* root = engine.world().createObject("Texts");
+  auto* texts = root->addComponent<ChangeLanguage>();
+  std::vector<UIText*> ui;
+  for (const char* name : {"A", "B"}) {
+    ui.push_back(engine.world().createObject(name, root)->addComponent<UIText>());
+    texts->txts.push_back(ui.back()->handleAs<UIText>());
+  }
+  texts->Languages = {{"English", {{"Play"}, {"Back"}}}, {"Khmer", {{"លេង"}}}};
+  texts->TriggerChange(1);
+  EXPECT_EQ(ui[0]->text, "លេង");
+  EXPECT_EQ(ui[1]->text, "") << "no entry: the words stay";
+  EXPECT_EQ(ui[0]->language, 1);
+  texts->TriggerChange(0);
+  EXPECT_EQ(ui[1]->text, "Back");
+  texts->TriggerChange(7);
+  EXPECT_EQ(ui[0]->text, "Play");
+  EXPECT_EQ(ui[0]->language, 7);
+}
+
+// Every English text the screens pass through the lookup has both its texts, so none
+// shows empty in either language.
+TEST(TextTable, EveryLookedUpTextHasBothLanguages) {
+  Content::instance().setRoot(DUSKRUN_TEST_CONTENT);
+  const auto table = Content::instance().load<TextTable>("UI/Mapping");
+  ASSERT_TRUE(table);
+  const char* const looked[] = {
+      "Close", "OK", "Retry", "Confirm", "Connection Failed", "No internet connection, Please try again !",
+      "Saving", "Please wait...", "Save complete !", "Save failed !", "Save Setting",
+      "Do you want to change the setting ?", "Save change setting ?", "Exit Game",
+      "Are you sure you want to quit the game ?", "Quit Game", "Restart", "Restart from last check point ?",
+      "Replay", "Replay this stage from the start, this will overwrite all of your data !", "Save",
+      "Save data will overwrite your lastest save !", "Hard", "Normal", "Lock", "Select", "Selected",
+      "Process...", "Inventory Full", "Upgrade", "Upgrade complete !", "Hp fully upgrade !",
+      "Damage fully upgrade !", "Mana fully upgrade !", "Atk Speed fully upgrade !", "Submit",
+      "Submit success", "Feature not available !", "Revive Hp"};
+  for (const char* text : looked) {
+    SCOPED_TRACE(text);
+    const MappingText* found = nullptr;
+    for (const MappingText& entry : table->mapping)
+      if (entry.enname == text) found = found ? found : &entry;
+    ASSERT_NE(found, nullptr);
+    EXPECT_FALSE(found->khname.empty());
+  }
+  std::set<std::string> seen;
+  for (const MappingText& entry : table->mapping) EXPECT_TRUE(seen.insert(entry.enname).second) << entry.enname << " twice";
 }
 
 } // namespace
