@@ -2,8 +2,8 @@
 // The hero as everything outside it sees it, on foot or riding: where it is, which
 // way it faces, whether it is dead, and the damage contract enemies, bosses and traps
 // hurt it through. The stage also hands it its model and asks whether an interaction
-// of its is under way; arenas keep it between two x bounds. Enemies and bosses reach
-// the hero through this alone.
+// of its is under way, items give it their supplies, and arenas keep it between two x
+// bounds. Enemies and bosses reach the hero through this alone.
 #include "combat/IDamage.h"
 
 namespace duskrun {
@@ -28,6 +28,9 @@ public:
   // arenas, boss arenas).
   virtual void SetBoundryPosition(float min, float max) = 0;
   virtual void ReleaseBoundryPosition() = 0;
+  // A supply taken from the quick slots or the inventory: hit points and mana back (up
+  // to their maximum) and, for a positive `defend`, a shield for that many seconds.
+  virtual void SupplyRecover(float hp, float mana, float defend) = 0;
 };
 
 } // namespace duskrun

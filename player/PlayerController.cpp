@@ -27,6 +27,8 @@ DUSKRUN_COMPONENT(PlayerController) {
       .field("oninteracting", &PlayerController::oninteracting)
       .field("isctrpause", &PlayerController::isctrpause)
       .field("isctrinventory", &PlayerController::isctrinventory)
+      .operation("UseSupplyL", &PlayerController::UseSupplyL)
+      .operation("UseSupplyR", &PlayerController::UseSupplyR)
       .operation("StopWallJump", &PlayerController::StopWallJump)
       .operation("InputManager", &PlayerController::InputManager);
 }
@@ -80,6 +82,8 @@ void PlayerController::onActivated() {
   subscribe(s1key, &PlayerController::Skill1);
   subscribe(s2key, &PlayerController::Skill2);
   subscribe(s3key, &PlayerController::Skill3);
+  subscribe(usesupplykeyL, &PlayerController::UseSupplyL);
+  subscribe(usesupplykeyR, &PlayerController::UseSupplyR);
   if (pausegamekey) pausegamekey->enable();
   if (inventorykey) inventorykey->enable();
   // Gamepad buttons must not click UI buttons while the hero is being played.
@@ -153,6 +157,17 @@ void PlayerController::skill(int number) {
   PlayerMotor* hero = motor.get();
   if (blocked() || hero->startbossfight) return;
   hero->SkillRequest(number);
+}
+
+void PlayerController::useSupply(int slot) {
+  const PlayerMotor* hero = motor.get();
+  StageControl* stage = StageControl::INSTANCE.get();
+  const GameManager* manager = GameManager::INSTANCE.get();
+  if (!hero || !stage || hero->isdead || hero->startbossfight || paused() || inventoryOpen()) return;
+  if ((hero->state && hero->state->waitrevive) || (manager && manager->isvictory)) return;
+  // Not from the map view either: the map is a look around, not a pause to heal in.
+  if (isshowmap || stage->isopenmap) return;
+  stage->EvtShotcut(slot);
 }
 
 void PlayerController::Interact() {

@@ -61,6 +61,9 @@ public:
   void Skill1() { skill(1); }
   void Skill2() { skill(2); }
   void Skill3() { skill(3); }
+  // The quick slots' keys: use the item of quick slot 0 (left) or 1 (right).
+  void UseSupplyL() { useSupply(0); }
+  void UseSupplyR() { useSupply(1); }
   void StopWallJump();
   void InputManager();
   Vec2 DragMap() const;
@@ -74,6 +77,7 @@ public:
 private:
   bool blocked() const;
   void skill(int number);
+  void useSupply(int slot);
   bool paused() const;
   bool inventoryOpen() const;
   void setHeroMovement(Vec2 movement);

@@ -210,6 +210,10 @@ float PlayerMotor::facing() const { return transform().localScale().x < 0.0f ? -
 
 bool PlayerMotor::interacting() const { return controller && controller->oninteracting; }
 
+void PlayerMotor::SupplyRecover(float hp, float mana, float defend) {
+  if (State* stats = state.get()) stats->SupplyRecover(hp, mana, defend);
+}
+
 void PlayerMotor::setInteracting(bool value) {
   if (controller) controller->oninteracting = value;
 }

@@ -177,6 +177,7 @@ public:
   // The arena bounds live with the hero's stats, which keep the clamp subscribed.
   void SetBoundryPosition(float min, float max) override;
   void ReleaseBoundryPosition() override;
+  void SupplyRecover(float hp, float mana, float defend) override;
 
   // The damage contract: the hero is never knocked back and has no hurt reaction.
   void TakenDamage(float damage, int childindex = 0) override;

@@ -6,6 +6,7 @@
 #include "engine/core/SceneObject.h"
 #include "manager/AudioManager.h"
 #include "manager/GameManager.h"
+#include "stage/InventoryControl.h"
 #include "stage/StageControl.h"
 
 namespace duskrun {
@@ -29,6 +30,8 @@ void BossRoad::InitBoss() {
     logWarning("stage: no boss template; the boss road runs without a boss");
   }
   stage_.pools.EmptyPoolsForBoss();
+  // Floating coins go with the enemies that dropped them.
+  if (InventoryControl* items = stage_.inventory.get()) items->ClearVCoin();
   // The bars close in for the warning.
   stage_.captions.MoveBlackPanels({0.0f, 1.0f}, {0.0f, -1.0f}, 800.0f);
   stage_.captions.PlayTextAnimation(3);

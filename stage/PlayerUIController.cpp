@@ -6,6 +6,8 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UISystem.h"
 #include "manager/GameManager.h"
+#include "stage/InventoryControl.h"
+#include "stage/StageControl.h"
 
 namespace duskrun {
 
@@ -15,7 +17,10 @@ DUSKRUN_COMPONENT(PlayerUIController) {
       .field("inventoryfirstselect", &PlayerUIController::inventoryfirstselect)
       .field("gameoverfirstselect", &PlayerUIController::gameoverfirstselect)
       .field("learnfirstselect", &PlayerUIController::learnfirstselect)
-      .field("mapfirstselect", &PlayerUIController::mapfirstselect);
+      .field("mapfirstselect", &PlayerUIController::mapfirstselect)
+      .operation("CtrSelectDrag", &PlayerUIController::CtrSelectDrag)
+      .operation("CtrUseItem", &PlayerUIController::CtrUseItem)
+      .operation("CtrRemoveItem", &PlayerUIController::CtrRemoveItem);
 }
 
 void PlayerUIController::InitFirstSelect(std::uint8_t opt) {
@@ -49,6 +54,30 @@ SceneObject* PlayerUIController::getCurrentSelected() const {
   UISystem* ui = UISystem::current();
   Selectable* selected = ui ? ui->selected() : nullptr;
   return selected ? &selected->object() : nullptr;
+}
+
+} // namespace duskrun
+
+namespace duskrun {
+namespace {
+
+InventoryControl* openInventory() {
+  StageControl* stage = StageControl::INSTANCE.get();
+  return stage && stage->isopeninventory ? stage->inventory.get() : nullptr;
+}
+
+} // namespace
+
+void PlayerUIController::CtrSelectDrag() {
+  if (InventoryControl* items = openInventory()) items->SelectedDrag(getCurrentSelected());
+}
+
+void PlayerUIController::CtrUseItem() {
+  if (InventoryControl* items = openInventory()) items->EvtUse();
+}
+
+void PlayerUIController::CtrRemoveItem() {
+  if (InventoryControl* items = openInventory()) items->EvtRemove();
 }
 
 } // namespace duskrun

@@ -28,6 +28,12 @@ public:
   static void BlockSubmitKey(std::uint8_t opt);
   // The selected element, or null.
   SceneObject* getCurrentSelected() const;
+  // The open inventory's gamepad commands (the menu navigator's west, north and east,
+  // on their started phase): pick up or put down the selected slot's stack, use the
+  // stack in the detail panel, throw one of it away. Nothing while it is closed.
+  void CtrSelectDrag();
+  void CtrUseItem();
+  void CtrRemoveItem();
 };
 
 } // namespace duskrun

@@ -20,10 +20,13 @@
 #include "manager/ChangeLanguage.h"
 #include "manager/GameManager.h"
 #include "manager/ModelSO.h"
+#include "save/SaveLoadHandler.h"
 #include "save/mPlay.h"
 #include "stage/FloatingJoystick.h"
 #include "stage/IEnemyZone.h"
+#include "stage/InventoryControl.h"
 #include "stage/PlayerUIController.h"
+#include "stage/WorldAnchor.h"
 
 #include <cmath>
 #include <cstdio>
@@ -35,6 +38,8 @@ DUSKRUN_COMPONENT(StageControl) {
       .field("bgm", &StageControl::bgm)
       .field("startpos", &StageControl::startpos)
       .field("cameracontrol", &StageControl::cameracontrol)
+      .field("inventory", &StageControl::inventory)
+      .field("inventoryfulltext", &StageControl::inventoryfulltext)
       .field("player", &StageControl::player)
       .field("isactive", &StageControl::isactive)
       .field("isbossfight", &StageControl::isbossfight)
@@ -86,6 +91,7 @@ DUSKRUN_COMPONENT(StageControl) {
       .operation("StartingBossFight", &StageControl::bossroad, &BossRoad::StartingBossFight)
       .operation("OtherButtonOnClick", &StageControl::OtherButtonOnClick)
       .operation("EvtSoundEffect", &StageControl::EvtSoundEffect)
+      .operation("EvtShotcut", &StageControl::EvtShotcut)
       .field("phitobjs", &StageControl::pools, &StagePools::phitobjs)
       .field("EInstantiateTmp", &StageControl::pools, &StagePools::EInstantiateTmp)
       .field("EProjectileTmp", &StageControl::pools, &StagePools::EProjectileTmp)
@@ -135,6 +141,7 @@ void StageControl::onCreated() {
     if (const GameManager* manager = GameManager::INSTANCE.get()) texts->TriggerChange(manager->language);
   loadstage = Prefs::getInt("loadstage", 0);
   setUpHero();
+  if (continuedRun()) restoreInventory();
   setUpModelsAndPools();
   GameManager* manager = GameManager::INSTANCE.get();
   if (manager) hud.applyControlType(manager->controltype);
@@ -196,6 +203,21 @@ void StageControl::setUpHero() {
   }
   if (run) RestoreParallax(run->parallaxbg);
   if (run && cameracontrol) cameracontrol->IniPerspective(run->camera);
+}
+
+void StageControl::restoreInventory() {
+  InventoryControl* items = inventory.get();
+  GameManager* manager = GameManager::INSTANCE.get();
+  if (!items || !manager) return;
+  SaveLoadHandler& save = manager->Savehandler();
+  items->itempicked = save.LoadItemPicked(0);
+  manager->playdata.ItemPicked = items->itempicked;
+  items->itemboxunlocked = save.LoadItemPicked(1);
+  manager->playdata.ItemBoxUnlock = items->itemboxunlocked;
+  items->treasureunlocked = save.LoadItemPicked(2);
+  items->adswatched = save.LoadItemPicked(3);
+  // At once, not a moment later: a pickup taken meanwhile would land in a saved slot.
+  items->LoadInventory();
 }
 
 void StageControl::setUpModelsAndPools() {
@@ -285,6 +307,34 @@ void StageControl::OtherButtonOnClick() {
 void StageControl::EvtSoundEffect(int index) {
   GameManager* manager = GameManager::INSTANCE.get();
   if (AudioManager* audio = manager ? manager->Audiomanager() : nullptr) audio->PlaySoundEffect(index);
+}
+
+void StageControl::EvtShotcut(int index) {
+  if (InventoryControl* items = inventory.get()) items->EvtUseShotcut(index);
+}
+
+SceneObject* StageControl::VCoinPooling(Vec2 point, Vec2 pointoffset) {
+  InventoryControl* items = inventory.get();
+  return items ? items->VCoinPooling(point, pointoffset) : nullptr;
+}
+
+SceneObject* StageControl::VCoinPooling(const Transform& point, Vec2 pointoffset) {
+  return VCoinPooling(point.position(), pointoffset);
+}
+
+bool StageControl::ShowInventoryFull() {
+  SceneObject* message = inventoryfulltext.get();
+  if (!message) return false;
+  auto* animation = message->getComponent<Animator>();
+  if (message->activeSelf() && animation && animation->currentState().isName(kInventoryFullText)) return false;
+  message->setActive(true);
+  if (GameManager* manager = GameManager::INSTANCE.get())
+    manager->ChangeLanguageText(message->getComponentInChildren<UIText>(true), "Inventory Full", manager->language);
+  if (IHero* current = hero())
+    if (auto* anchor = message->getComponent<WorldAnchor>())
+      anchor->placeAt(current->heroTransform().position() + Vec2{0.0f, kInventoryFullHeight});
+  if (animation) animation->play(kInventoryFullText);
+  return true;
 }
 
 void StageControl::SetResultScore(float _coin, float damagetaken, int _kill) {

@@ -18,8 +18,8 @@
 #include "stage/StagePools.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace duskrun {
@@ -27,6 +27,7 @@ namespace duskrun {
 class CameraControl;
 class IEnemyZone;
 class IHero;
+class InventoryControl;
 class Transform;
 struct EnemyRespawnData;
 struct mPlay;
@@ -41,6 +42,10 @@ public:
   std::uint8_t bgm = 0;
   Vec2 startpos{};
   Handle<CameraControl> cameracontrol;
+  // The hero's items and the coin pool (in the stage's HUD).
+  Handle<InventoryControl> inventory;
+  // "Inventory Full": a UI text over a world point, with its animation.
+  Handle<SceneObject> inventoryfulltext;
   // The hero on foot, once spawned.
   Handle<IHero> player;
   bool isactive = false;
@@ -79,6 +84,18 @@ public:
   const mPlay* continuedRun() const;
   void OtherButtonOnClick();
   void EvtSoundEffect(int index);
+  // Uses quick slot `index`'s item: its HUD mirror tapped, or its key pressed.
+  void EvtShotcut(int index);
+  // A coin bursting out at `point` + `pointoffset` (what drops coins calls this once
+  // per coin); null when every coin of the pool is out.
+  SceneObject* VCoinPooling(Vec2 point, Vec2 pointoffset = {});
+  SceneObject* VCoinPooling(const Transform& point, Vec2 pointoffset = {});
+  // "Inventory Full" rising 2 units above the hero, unless it is already showing;
+  // whether it started.
+  bool ShowInventoryFull();
+  // Names in the full-inventory message's animation machine, and where it starts.
+  static constexpr std::string_view kInventoryFullText = "InventoryFullText";
+  static constexpr float kInventoryFullHeight = 2.0f;
   void Victory();
   // The pause-menu options (0 quit, 1 restart, 2 replay, 3 save, 4 how to play).
   void EvtOptionOperation(int opt);
@@ -101,15 +118,11 @@ public:
   void CollectEnemyZones();
   bool isHard() const { return modeid != 0; }
 
-  // One coin dropped at `point` + `offset`: the coin, or null when the coin pool has
-  // none free, or no coin pool is plugged in (the inventory plugs it in).
-  using CoinPool = std::function<SceneObject*(Transform& point, Vec2 offset)>;
-  SceneObject* VCoinPooling(Transform& point, Vec2 offset = {});
-  void setCoinPool(CoinPool pool) { coinpool_ = std::move(pool); }
-
 private:
-  CoinPool coinpool_;
   void setUpHero();
+  // A continued run: the taken and opened placements and the slots, before the
+  // inventory places anything.
+  void restoreInventory();
   // Enemy models and pools for the difficulty and stage of this visit's record.
   void setUpModelsAndPools();
   Sequence mainMovementLoop();

@@ -134,8 +134,4 @@ void StageControl::FillEnemyZoneRecords(mPlay& run) const {
     }
 }
 
-SceneObject* StageControl::VCoinPooling(Transform& point, Vec2 offset) {
-  return coinpool_ ? coinpool_(point, offset) : nullptr;
-}
-
 } // namespace duskrun

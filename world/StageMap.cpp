@@ -12,6 +12,7 @@
 #include "engine/physics/EdgeChainCollider.h"
 #include "engine/physics/PolygonCollider.h"
 #include "engine/render/SpriteRenderer.h"
+#include "stage/InventoryControl.h"
 #include "stage/StageControl.h"
 
 #include <algorithm>
@@ -112,6 +113,15 @@ bool solidAt(const TiledMap& source, Vec2 p, float pixelsPerUnit) {
     }
   }
   return false;
+}
+
+// Where a template object stands, in map pixels: a point itself, the bottom centre of
+// a rectangle, ellipse or tile.
+Vec2 anchorOf(const TiledObject& placed) {
+  if (placed.shape == TiledShape::Rectangle || placed.shape == TiledShape::Ellipse)
+    return {placed.position.x + placed.size.x * 0.5f, placed.position.y + placed.size.y};
+  if (placed.shape == TiledShape::Tile) return {placed.position.x + placed.size.x * 0.5f, placed.position.y};
+  return placed.position;
 }
 
 // Resource path of a tile set's image, relative to the map's folder in content/.
@@ -429,6 +439,7 @@ void StageMap::buildTileLayer(const TiledMap& source, const TiledLayer& layer, i
 void StageMap::buildObject(const TiledMap& source, const TiledLayer& layer, const TiledObject& object) {
   (void)layer;
   const std::string path = textProperty(object.properties, "template");
+  if (!path.empty() && addPlacement(source, object, path)) return;
   if (!path.empty()) return placeTemplate(source, object, path);
   if (!object.type.empty()) return buildShape(source, object);
 }
@@ -494,6 +505,56 @@ void StageMap::buildShape(const TiledMap& source, const TiledObject& shape) {
   if (collider && !terrain) collider->setTrigger(true);
 }
 
+bool StageMap::addPlacement(const TiledMap& source, const TiledObject& placed, const std::string& path) {
+  const std::string& kind = placed.type;
+  if (kind != "Pickup" && kind != "ItemBox" && kind != "Treasure" && kind != "AdsBox") return false;
+  const std::string where = source.file + ": objects." + std::to_string(placed.id);
+  StageControl* stage = getComponent<StageControl>();
+  if (!stage) stage = StageControl::INSTANCE.get();
+  InventoryControl* inventory = stage ? stage->inventory.get() : nullptr;
+  if (!inventory) {
+    report(where + ": " + kind + ": the stage has no inventory to place it; give its StageControl one");
+    return true;
+  }
+  TemplateRef ref;
+  ref.path = path;
+  ref.asset = Content::instance().loadTemplate(path);
+  if (!ref.asset) {
+    report(where + ": template: cannot load \"" + path + "\"");
+    return true;
+  }
+  for (const auto& [key, value] : placed.properties)
+    if (key != "template")
+      report(where + ": properties." + key + ": the inventory places a " + kind +
+             " from its template alone; make a template with the change and name that");
+  const Vec2 at = toWorld(source, anchorOf(placed));
+  // Pickups are one entry each; the other kinds share their kind's one template.
+  InstanItem* list = nullptr;
+  size_t placedSoFar = 0;
+  if (kind == "Pickup") {
+    for (const InstanItem& entry : inventory->instanitems) placedSoFar += entry.position.size();
+  } else {
+    list = kind == "ItemBox" ? &inventory->instanitemboxs : kind == "Treasure" ? &inventory->instantreasures
+                                                                               : &inventory->instanads;
+    placedSoFar = list->position.size();
+  }
+  if (placedSoFar >= static_cast<size_t>(InstanItem::kMaxPlacements)) {
+    report(where + ": " + kind + ": a stage holds at most " + std::to_string(InstanItem::kMaxPlacements) + " of them " +
+           "(a saved run numbers them in a byte); this one is left out");
+    return true;
+  }
+  if (!list) {
+    inventory->instanitems.push_back({ref, {at}});
+    return true;
+  }
+  if (!list->itemprefeb) list->itemprefeb = ref;
+  else if (list->itemprefeb.path != path)
+    report(where + ": template: every " + kind + " of a stage is one template, \"" + list->itemprefeb.path +
+           "\" here; this one is placed as that");
+  list->position.push_back(at);
+  return true;
+}
+
 void StageMap::placeTemplate(const TiledMap& source, const TiledObject& placed, const std::string& path) {
   const std::string where = source.file + ": objects." + std::to_string(placed.id);
   auto found = Content::instance().loadTemplate(path);
@@ -512,13 +573,8 @@ void StageMap::placeTemplate(const TiledMap& source, const TiledObject& placed, 
     }
     overrides[key.substr(0, dot)][key.substr(dot + 1)] = fieldValue(value);
   }
-  Vec2 anchor = placed.position;
-  if (placed.shape == TiledShape::Rectangle || placed.shape == TiledShape::Ellipse)
-    anchor = {placed.position.x + placed.size.x * 0.5f, placed.position.y + placed.size.y};
-  else if (placed.shape == TiledShape::Tile)
-    anchor = {placed.position.x + placed.size.x * 0.5f, placed.position.y};
   InstantiateOptions options;
-  options.position = toWorld(source, anchor);
+  options.position = toWorld(source, anchorOf(placed));
   options.parent = &object();
   options.overrides = &overrides;
   // A bad override is the map's fault: its reports name the map and the object.

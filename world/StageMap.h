@@ -14,6 +14,9 @@
 //                    enemyrespawngroup or enemycombatgroup: rectangles of class
 //                    EnemyRespawn become spawn, boss or combat zones of that group,
 //                    the EnemySlot points inside each its slots
+//   placements       template points of class Pickup, ItemBox, Treasure or AdsBox are
+//                    not placed here but handed to the stage's inventory, in object
+//                    order, which places them at the stage's start by number
 //
 // The map's bottom-left corner lies at `origin` in the world, so a stage may reach
 // below y 0 or left of x 0.
@@ -66,6 +69,8 @@ private:
   void buildObject(const TiledMap& source, const TiledLayer& layer, const TiledObject& object);
   void buildShape(const TiledMap& source, const TiledObject& object);
   void placeTemplate(const TiledMap& source, const TiledObject& object, const std::string& path);
+  // A numbered placement for the inventory; false when the object is not one.
+  bool addPlacement(const TiledMap& source, const TiledObject& object, const std::string& path);
   void buildWorldBound(const TiledMap& source);
   // A dead zone whose ends no terrain meets lets a hero fall past it, out of the world.
   bool closesItsPit(const TiledMap& source, const TiledObject& zone, const std::string& where);

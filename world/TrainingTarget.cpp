@@ -32,6 +32,8 @@ DUSKRUN_COMPONENT(TrainingTarget) {
       .field("strikecooldown", &TrainingTarget::strikecooldown)
       .field("strike", &TrainingTarget::strike)
       .field("strikesound", &TrainingTarget::strikesound)
+      .field("coinevery", &TrainingTarget::coinevery)
+      .field("coinoffset", &TrainingTarget::coinoffset)
       .field("hitposetime", &TrainingTarget::hitposetime)
       .field("labelheight", &TrainingTarget::labelheight)
       .field("lastdamage", &TrainingTarget::lastdamage)
@@ -59,7 +61,10 @@ void TrainingTarget::TakenDamage(float damage, int) {
   if (!isScheduled("EndSwing")) pose(hitsprite);
   PlayHitSpark();
   // Struck by the hero, as an enemy would be: the combo counter counts it.
-  if (StageControl* stage = StageControl::INSTANCE.get()) stage->hud.PlayerAttackCount();
+  if (StageControl* stage = StageControl::INSTANCE.get()) {
+    stage->hud.PlayerAttackCount();
+    if (coinevery > 0 && hits % coinevery == 0) stage->VCoinPooling(transform(), coinoffset);
+  }
   if (strikeback > 0.0f && !striking_) {
     striking_ = true;
     schedule("StrikeBack", strikedelay);

@@ -46,6 +46,10 @@ public:
   EAtk strike;
   // Sound effect of the swing; -1 none.
   int strikesound = -1;
+  // Every this many blows it drops a coin from the stage's pool, this far above its
+  // feet; 0 never.
+  int coinevery = 0;
+  Vec2 coinoffset{0.0f, 1.5f};
   float lastdamage = 0.0f;
   float totaldamage = 0.0f;
   int hits = 0;

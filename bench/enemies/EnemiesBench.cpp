@@ -41,6 +41,7 @@ public:
   void setInteracting(bool) override {}
   void SetBoundryPosition(float, float) override {}
   void ReleaseBoundryPosition() override {}
+  void SupplyRecover(float, float, float) override {}
   void TakenDamage(float, int) override {}
   void Knock(Vec2, float) override {}
   void AwakeFromKnock() override {}

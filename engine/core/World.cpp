@@ -124,8 +124,17 @@ void World::refreshActivation(SceneObject& object, bool parentActive) {
     }
   }
   if (object.activeInHierarchy_ != nowActive) return;
-  std::vector<Transform*> children = object.transform().children();
-  for (Transform* child : children) refreshActivation(child->object(), nowActive);
+  // The children as they were, since a hook may reparent them; on the stack for the few
+  // children a pooled object has, so switching one on or off allocates nothing.
+  const std::vector<Transform*>& live = object.transform().children();
+  constexpr size_t kOnStack = 8;
+  Transform* few[kOnStack];
+  std::vector<Transform*> many;
+  Transform** children = few;
+  const size_t count = live.size();
+  if (count <= kOnStack) std::copy(live.begin(), live.end(), few);
+  else children = (many = live).data();
+  for (size_t i = 0; i < count; ++i) refreshActivation(children[i]->object(), nowActive);
 }
 
 void World::componentEnabledChanged(Component& c) {

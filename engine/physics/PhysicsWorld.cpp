@@ -595,11 +595,12 @@ void PhysicsWorld::syncTransforms() {
 
   auto teleport = [](b2Body* body, Vec2 position, float radians) {
     const b2Vec2& now = body->GetPosition();
-    if (now.x == position.x && now.y == position.y && body->GetAngle() == radians) return;
+    if (now.x == position.x && now.y == position.y && body->GetAngle() == radians) return false;
     body->SetTransform(toB2(position), radians);
     if (body->GetType() != b2_staticBody) body->SetAwake(true);
     // Whatever rests on it must notice it went.
     for (b2ContactEdge* edge = body->GetContactList(); edge; edge = edge->next) edge->other->SetAwake(true);
+    return true;
   };
 
   for (RigidBody* rb : bodies_) {
@@ -619,7 +620,10 @@ void PhysicsWorld::syncTransforms() {
       --i;
       continue;
     }
-    if (c.ownsBody_) teleport(c.body_, t.position(), t.rotation() * kDegToRad);
+    // A static collider moved onto a body at rest (a coin homing in on a hero standing
+    // still) is met only if that body wakes: nothing else updates the pair.
+    if (c.ownsBody_ && teleport(c.body_, t.position(), t.rotation() * kDegToRad) && c.body_->GetType() == b2_staticBody)
+      wakeTouching(c);
     if (placementChanged(c)) colliderShapeChanged(c);
   }
   for (RigidBody* rb : bodies_) rb->transform().clearChanged();

@@ -79,7 +79,11 @@ Selectable* UISystem::selected() const {
   return s && s->isActiveAndEnabled() ? s : nullptr;
 }
 
-void UISystem::setSelected(Selectable* selectable) { selected_ = selectable ? Handle<Selectable>(selectable) : nullptr; }
+void UISystem::setSelected(Selectable* selectable) {
+  const bool changed = selected_.get() != selectable;
+  selected_ = selectable ? Handle<Selectable>(selectable) : nullptr;
+  if (changed) selectionChanged.invoke(selectable);
+}
 
 Selectable* UISystem::firstSelectable() const {
   for (Canvas* canvas : canvasesTopFirst()) {
@@ -170,6 +174,8 @@ void UISystem::pointerDown(long long pointer, Vec2 windowPoint) {
   if (!hit.selectable) return;
   pressed_ = hit.selectable;
   pressedBy_ = pointer;
+  pressPoint_ = hit.canvasPoint;
+  dragging_ = false;
   setSelected(hit.selectable);
   hit.selectable->onPointerDown(hit.canvasPoint);
 }
@@ -178,7 +184,9 @@ void UISystem::pointerMove(long long pointer, Vec2 windowPoint) {
   Selectable* s = pressed_.get();
   if (!s || pointer != pressedBy_) return;
   const Canvas* canvas = s->object().getComponentInParent<Canvas>();
-  if (canvas) s->onPointerDrag(canvas->fromWindow(windowPoint));
+  if (!canvas) return;
+  s->onPointerDrag(canvas->fromWindow(windowPoint));
+  if (pressed_) dragMove(*s, canvas->fromWindow(windowPoint));
 }
 
 void UISystem::pointerUp(long long pointer, Vec2 windowPoint) {
@@ -190,6 +198,7 @@ void UISystem::pointerUp(long long pointer, Vec2 windowPoint) {
   pointerMove(pointer, windowPoint);
   pressed_.reset();
   if (const Canvas* canvas = s->object().getComponentInParent<Canvas>()) s->onPointerUp(canvas->fromWindow(windowPoint));
+  if (endDrag(*s, windowPoint)) return;
   // Let go somewhere else: the press is withdrawn, nothing is clicked.
   if (raycast(windowPoint).selectable == s && s->isInteractable()) s->onPointerClick();
 }

@@ -42,6 +42,8 @@ public:
   void navigate(MoveDirection direction);
   // The cancel action was pressed (menus close their panel).
   Event<> cancelPressed;
+  // The selection moved to another element (or to none).
+  Event<Selectable*> selectionChanged;
   // A pointer went down where no UI element catches it, in pixels of the reference
   // view (y down from its top-left, as cameras take them): objects of the world that
   // can be tapped look through their camera for it.
@@ -64,6 +66,8 @@ public:
   bool isPointerOverUI(Vec2 windowPoint) const { return raycast(windowPoint).graphic != nullptr; }
 
   Selectable* pressed() const { return pressed_.get(); }
+  // The pressed element is being dragged (UIDragHandler.h).
+  bool dragging() const { return dragging_; }
   Selectable* hovered() const { return hovered_.get(); }
 
   // Every active canvas, topmost (highest sorting order) first.
@@ -79,11 +83,17 @@ private:
   void readNavigation();
   void readPointer();
   void applyLooks();
+  // Drags of the pressed element (UISystemDrag.cpp): a move past the threshold begins
+  // one; letting go drops and ends it, and says whether it did.
+  void dragMove(Selectable& pressed, Vec2 canvasPoint);
+  bool endDrag(Selectable& pressed, Vec2 windowPoint);
 
   Handle<Selectable> selected_;
   Handle<Selectable> pressed_;
   Handle<Selectable> hovered_;
   long long pressedBy_ = 0;
+  Vec2 pressPoint_{};
+  bool dragging_ = false;
   std::optional<MoveDirection> held_;
   double nextRepeat_ = 0.0;
   std::vector<PendingFinger> fingers_;

@@ -3,6 +3,7 @@
 #include "EnemyFixture.h"
 
 #include "combat/HitSplash.h"
+#include "stage/InventoryControl.h"
 #include "engine/physics/RigidBody.h"
 
 #include <cmath>
@@ -15,13 +16,24 @@ protected:
   void SetUp() override {
     openField();
     placeHero({2.0f, 2.0f});
-    // A coin pool of `coins` free coins that counts what it hands out.
-    stage().setCoinPool([this](Transform& at, Vec2 offset) -> SceneObject* {
-      dropsAt.push_back(at.position() + offset);
-      if (freeCoins <= 0) return nullptr;
-      --freeCoins;
-      return &at.object();
-    });
+    // The stage's coin pool: plain stand-ins for the coins, held by an inventory that
+    // is never switched on (only its pool is asked).
+    SceneObject* holder = engine().world().createObject("Inventory");
+    holder->setActive(false);
+    auto* items = holder->addComponent<InventoryControl>();
+    for (int i = 0; i < 3; ++i) {
+      SceneObject* coin = engine().world().createObject("Coin");
+      coin->setActive(false);
+      items->coinpooling.push_back(coin->handle());
+    }
+    stage().inventory = items->handleAs<InventoryControl>();
+  }
+  // Coins out of the pool now, and where they came out.
+  std::vector<Vec2> coinsOut() {
+    std::vector<Vec2> out;
+    for (const auto& coin : stage().inventory->coinpooling)
+      if (coin && coin->activeSelf()) out.push_back(coin->transform().position());
+    return out;
   }
   BasicEnemyCtr* standing(int id = kWanderer, Vec2 at = {14.0f, 2.0f}) {
     BasicEnemyCtr* enemy = spawn(id, at, 10.0f, 26.0f, 1);
@@ -31,9 +43,6 @@ protected:
   }
   void kill(BasicEnemyCtr& enemy) { enemy.TakenDamage(stats(enemy).hp + 1.0f); }
   int kills() { return GameManager::INSTANCE->playdata.Result.kill; }
-
-  int freeCoins = 0;
-  std::vector<Vec2> dropsAt;
 };
 
 TEST_F(Struck, AHitThatLeavesItStandingCostsHitPointsAndFlashes) {
@@ -111,15 +120,15 @@ TEST_F(Struck, AKnockPushesItAwayAndCannotStartAgainUntilItEnds) {
 TEST_F(Struck, DeathDropsItsCoinsCountsTheKillAndFadesItBackIntoThePool) {
   BasicEnemyCtr* enemy = standing();
   ASSERT_TRUE(enemy);
+  // Five coins to drop, three free in the pool.
   stats(*enemy).coinamount = 5;
-  freeCoins = 3;
   const double died = now();
   kill(*enemy);
   EXPECT_TRUE(enemy->isdead);
   EXPECT_FALSE(enemy->bc->enabled()) << "hit boxes pass through the dead";
-  EXPECT_EQ(dropsAt.size(), 5u) << "one ask per coin";
-  EXPECT_EQ(freeCoins, 0) << "three of the five dropped";
-  EXPECT_EQ(dropsAt.front(), enemy->transform().position()) << "at the enemy, no offset";
+  const std::vector<Vec2> coins = coinsOut();
+  ASSERT_EQ(coins.size(), 3u) << "three of the five dropped";
+  EXPECT_EQ(coins.front(), enemy->transform().position()) << "at the enemy, no offset";
   EXPECT_EQ(kills(), 1);
   // More blows on the dead change nothing.
   enemy->TakenDamage(50.0f);
@@ -140,9 +149,8 @@ TEST_F(Struck, AnEnemyWithoutCoinsDropsNone) {
   BasicEnemyCtr* enemy = standing();
   ASSERT_TRUE(enemy);
   stats(*enemy).coinamount = 0;
-  freeCoins = 5;
   kill(*enemy);
-  EXPECT_TRUE(dropsAt.empty());
+  EXPECT_TRUE(coinsOut().empty());
 }
 
 TEST_F(Struck, EveryDeathCountsAKillWithOrWithoutAnExplosionToShow) {

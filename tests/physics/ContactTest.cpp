@@ -77,6 +77,30 @@ TEST_F(ContactTest, ATriggerAppearingOnABodyAtRestIsEntered) {
   }
 }
 
+// A trigger put by code straight onto a body that went to sleep (a coin arriving on a
+// hero standing still) is entered, whichever kind of body it is on.
+TEST_F(ContactTest, ATriggerMovedOntoABodyAtRestIsEntered) {
+  land();
+  struct Case {
+    const char* name;
+    bool kinematic;
+  };
+  for (const Case& c : {Case{"StaticPickup", false}, Case{"MovingPickup", true}}) {
+    SceneObject* pickup = object(c.name, {6.0f, 0.0f});
+    if (c.kinematic) pickup->addComponent<RigidBody>()->setBodyType(BodyType::Kinematic);
+    auto* trigger = pickup->addComponent<BoxCollider>();
+    trigger->setSize({0.5f, 0.5f});
+    trigger->setTrigger(true);
+    pickup->addComponent<ContactJournal>(&journal_);
+    step(150);
+    ASSERT_FALSE(crate->isAwake()) << "the crate has gone to sleep";
+    // In one move, from far off: no pair exists yet to wake the crate by.
+    pickup->transform().setPosition({0.0f, 0.0f});
+    step(3);
+    EXPECT_EQ(count(std::string(c.name) + " trigger-enter Crate"), 1u) << c.name;
+  }
+}
+
 TEST_F(ContactTest, TriggerIsCrossedWithOneEnterAndOneExitAndNoPush) {
   BoxCollider* zone = box("Zone", {0, 4}, {2, 2});
   zone->setTrigger(true);
