@@ -3,7 +3,10 @@
 #include "StageFixture.h"
 
 #include "combat/IERespawn.h"
+#include "enemies/BasicEnemyCtr.h"
 #include "enemies/EnemyRespawn.h"
+#include "enemies/EnemyState.h"
+#include "stage/InventoryControl.h"
 #include "engine/physics/Physics.h"
 #include "stage/IEnemyZone.h"
 
@@ -85,6 +88,26 @@ TEST_F(StageZero, TheRouteEndsInTheBossArena) {
   EXPECT_GT(walkIn, 700.0f);
   EXPECT_LT(walkIn, boss->transform().position().x - 10.0f);
   EXPECT_LT(boss->transform().position().x - 21.0f, fight) << "its zone begins before the fight zone";
+}
+
+TEST_F(StageZero, AKilledGhoulDropsItsCoinsFromTheStagesCoinPool) {
+  openStage(0, "Stage/0", "1", {{"stage", "0"}});
+  StageControl& stage = *StageControl::INSTANCE;
+  ASSERT_TRUE(stage.inventory);
+  auto coinsOut = [&] {
+    int n = 0;
+    for (const auto& coin : stage.inventory->coinpooling) n += coin && coin->activeSelf() ? 1 : 0;
+    return n;
+  };
+  const int before = coinsOut();
+  SceneObject* ghoul = stage.pools.PoolingEnemy(0, {30.0f, -236.0f}, 26.0f, 34.0f, 1000, 0, 0);
+  ASSERT_TRUE(ghoul);
+  ghoul->setActive(true);
+  frames(2);
+  auto* enemy = ghoul->getComponent<BasicEnemyCtr>();
+  enemy->TakenDamage(1000.0f);
+  EXPECT_EQ(coinsOut() - before, enemy->state->coinamount);
+  EXPECT_GT(enemy->state->coinamount, 0);
 }
 
 } // namespace
